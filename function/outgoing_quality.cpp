@@ -1,0 +1,227 @@
+// ZELD: the average outgoing quality (AOQ) of a double-sampling plan under
+// rectifying inspection. Take n1 items with d1 defectives: accept if
+// d1 <= c1, reject if d1 >= r1, otherwise take n2 more with d2 defectives and
+// accept if d1 + d2 <= c2. Rejected lots are screened. With D ~ Bin(n, p),
+//   Pa1 = P(D1 <= c1) = 1 - I_p(c1 + 1, n1 - c1)
+//   Pa2 = sum over c1 < j < r1 of b(n1, j) P(D2 <= c2 - j)
+//   AOQ = p (t1 + t2) / N                             (defectives replaced)
+//   AOQ = p (t1 / (N - n1 p) + t2 / (N - (n1 + n2) p)) (not replaced)
+// with t1 = (N - n1) Pa1, t2 = (N - n1 - n2) Pa2.
+#include "function/outgoing_quality.hpp"
+
+#include "kernels/exponential.hpp"
+#include "kernels/incomplete_beta.hpp"
+#include "kernels/log_gamma.hpp"
+#include "kernels/x87.hpp"
+#include "module/host_context.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+// Argument numbers.
+enum Argument { kOption = 0, kLotSize, kC1, kR1, kC2, kN1, kN2, kFraction };
+constexpr int kFirstNumber = kLotSize;
+constexpr int kLastRounded = kN2;
+
+// Below this log a binomial term is not a normal double: it adds nothing.
+constexpr double kLogSmallestNormal = -708.3964185;
+
+enum class Replacement { kReplaced, kNotReplaced };
+
+struct Plan {
+  double lot_size, c1, r1, c2, n1, n2, p;
+};
+
+bool is_finite(const double* value) {
+  uint64_t bits;
+  __builtin_memcpy(&bits, value, sizeof bits);
+  return (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+}
+
+int32_t flag(ArgumentBlock* block, int argument) {
+  block->arguments[argument].flags |= kArgumentErrorFlag;
+  return STATUS_BAD_ARGUMENT;
+}
+
+// Decodes the option text: false when it names neither form.
+bool decode_option(const CountedText* option, Replacement* replacement) {
+  const uint16_t length = option->length;
+  char* text = option->characters;
+  host_upcase(text, length);
+  switch (length) {
+    case 5:
+      *replacement = Replacement::kNotReplaced;
+      return compare_blank_padded(text, 5, "NOREP", 5) == 0;
+    case 3:
+      *replacement = Replacement::kReplaced;
+      return compare_blank_padded(text, 3, "REP", 3) == 0;
+    case 1:
+      if (compare_blank_padded(text, 1, "N", 1) == 0) {
+        *replacement = Replacement::kNotReplaced;
+        return true;
+      }
+      *replacement = Replacement::kReplaced;
+      return compare_blank_padded(text, 1, "R", 1) == 0;
+    default:
+      return false;
+  }
+}
+
+// ln b(n, j) = ln C(n, j) + j ln p + (n - j) ln(1 - p), in extended precision.
+long double log_binomial_term(double n, double j, long double log_p, long double log_q) {
+  return ((j * log_p + (n - j) * log_q) - log_gamma(j + 1.0)) - log_gamma(n + 1.0 - j) +
+         log_gamma(n + 1.0);
+}
+
+// P(D2 <= k) for D2 ~ Bin(n, p), 0 <= k < n; false when incomplete_beta fails.
+bool binomial_cdf(double k, double n, double p, double* value) {
+  double tail, density;
+  if (incomplete_beta(p, k + 1.0, n - k, &tail, &density) != 0) return false;
+  *value = 1.0 - tail;
+  return true;
+}
+
+// Pa2 for 0 < p < 1. The terms b(n1, j) are summed from the largest
+// first-sample count down: the first one directly, every later one by the
+// ratio b(j) = (1 - p)(j + 1) / (p (n1 - j)) b(j + 1). Counts above n1 have
+// probability 0, and so has, to double precision, every count whose term is
+// below the smallest normal double: the sum starts at the largest count
+// whose term is normal (so that the ratio starts from a full-precision term)
+// and ends when the terms have fallen to 0 below the mode.
+bool second_sample_acceptance(const Plan& plan, double* pa2) {
+  const double p = plan.p;
+  const double n1 = plan.n1;
+  const double lowest = plan.c1 + 1.0;
+  // The arguments of the second-sample calls leave incomplete_beta's domain
+  // exactly when the Part's sum would: a = c2 - j + 1 at the largest count
+  // and b = n2 - (c2 - j) at the smallest.
+  if (plan.r1 - 1.0 > plan.c2) return false;
+  if (plan.c2 - plan.c1 - 1.0 >= plan.n2) return false;
+  double highest = plan.r1 - 1.0 < n1 ? plan.r1 - 1.0 : n1;
+  if (plan.c2 - plan.c1 > kBetaParameterLimit ||
+      plan.n2 - (plan.c2 - highest) > kBetaParameterLimit)
+    return false;
+
+  const long double log_p = x87::natural_log(p);
+  const long double log_q = x87::natural_log(1.0L - p);
+  // Below the mode the terms fall as j falls, so the largest count with a
+  // normal term lies between the mode and the largest count.
+  if (log_binomial_term(n1, highest, log_p, log_q) < kLogSmallestNormal) {
+    double mode = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, x87::store_control_word());
+    if (mode >= highest || log_binomial_term(n1, mode, log_p, log_q) < kLogSmallestNormal) {
+      *pa2 = 0.0;
+      return true;
+    }
+    // Invariant: term(mode) normal, term(highest) not.
+    while (highest - mode > 1.0) {
+      const double middle = x87::round_under((mode + highest) * 0.5L, x87::kStrictDown,
+                                             x87::store_control_word());
+      if (log_binomial_term(n1, middle, log_p, log_q) < kLogSmallestNormal)
+        highest = middle;
+      else
+        mode = middle;
+    }
+    highest = mode;
+  }
+
+  double sum = 0.0;
+  double term = 0.0;
+  for (double j = highest; j >= lowest; j -= 1.0) {
+    if (j == highest) {
+      term = j == n1 ? static_cast<double>(power(p, n1))
+                     : static_cast<double>(exponential(
+                           static_cast<double>(log_binomial_term(n1, j, log_p, log_q))));
+    } else {
+      term = ((1.0 - p) * (j + 1.0)) / (p * (n1 - j)) * term;
+      if (term == 0.0) break;
+    }
+    double accept;
+    if (!binomial_cdf(plan.c2 - j, plan.n2, p, &accept)) return false;
+    sum = accept * term + sum;
+  }
+  *pa2 = sum;
+  return true;
+}
+
+// The AOQ of a validated plan; false where a kernel fails.
+bool average_outgoing_quality(const Plan& plan, Replacement replacement, double* aoq) {
+  const double p = plan.p;
+  double pa1 = 0.0, pa2 = 0.0;
+  if (p == 0.0) {
+    pa1 = 1.0;
+  } else if (p < 1.0) {
+    if (!binomial_cdf(plan.c1, plan.n1, p, &pa1)) return false;
+    if (!second_sample_acceptance(plan, &pa2)) return false;
+  }
+  const double both = plan.n1 + plan.n2;
+  const double t1 = (plan.lot_size - plan.n1) * pa1;
+  const double t2 = (plan.lot_size - both) * pa2;
+  if (replacement == Replacement::kReplaced) {
+    *aoq = p / plan.lot_size * (t2 + t1);
+  } else {
+    // t2 = 0 when N = n1 + n2: nothing escapes after the second sample, and
+    // at p = 1 the quotient would be 0/0.
+    const double second = t2 == 0.0 ? 0.0 : t2 / (plan.lot_size - both * p);
+    *aoq = (t1 / (plan.lot_size - plan.n1 * p) + second) * p;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t compare_blank_padded(const char* first, int32_t first_length, const char* second,
+                             int32_t second_length) {
+  auto length_of = [](const char* text, int32_t length) -> int32_t {
+    if (text == nullptr) return 0;
+    if (length >= 0) return length;
+    int32_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+  };
+  const int32_t n1 = length_of(first, first_length);
+  const int32_t n2 = length_of(second, second_length);
+  const int32_t longer = n1 > n2 ? n1 : n2;
+  for (int32_t i = 0; i < longer; ++i) {
+    const uint8_t a = i < n1 ? static_cast<uint8_t>(first[i]) : ' ';
+    const uint8_t b = i < n2 ? static_cast<uint8_t>(second[i]) : ' ';
+    if (a != b) return a > b ? i + 1 : -(i + 1);
+  }
+  return 0;
+}
+
+int32_t outgoing_quality_eval(ArgumentBlock* block, double* result) {
+  copy_missing_value(result);
+
+  Replacement replacement;
+  if (!decode_option(static_cast<const CountedText*>(block->arguments[kOption].value),
+                     &replacement))
+    return flag(block, kOption);
+
+  double values[kFraction + 1];
+  for (int i = kFirstNumber; i <= kFraction; ++i) {
+    const double* value = static_cast<const double*>(block->arguments[i].value);
+    if (!is_finite(value)) return STATUS_MISSING_RESULT;
+    if (*value < 0) return flag(block, i);
+    values[i] = *value;
+  }
+  // Whole numbers, rounded down under the strict control word, which stays.
+  for (int i = kFirstNumber; i <= kLastRounded; ++i)
+    values[i] = static_cast<double>(x87::round_under(values[i], x87::kStrictDown, x87::kStrictNearest));
+
+  const Plan plan{values[kLotSize], values[kC1], values[kR1], values[kC2],
+                  values[kN1],      values[kN2], values[kFraction]};
+  if (plan.n1 + plan.n2 > plan.lot_size) return flag(block, kLotSize);
+  if (plan.r1 <= plan.c1 + 1.0) return flag(block, kR1);
+  if (plan.c2 < plan.c1) return flag(block, kC2);
+  if (plan.n1 < 1.0) return flag(block, kN1);
+  if (plan.n2 < 1.0) return flag(block, kN2);
+  if (plan.p > 1.0) return flag(block, kFraction);
+
+  double aoq;
+  if (!average_outgoing_quality(plan, replacement, &aoq)) return STATUS_MISSING_RESULT;
+  *result = aoq;
+  return STATUS_OK;
+}
+
+}  // namespace vorlanx

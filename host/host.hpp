@@ -1,0 +1,117 @@
+// The substitute host: builds a host context with the four services, loads
+// the module, reads its self-description, registers its functions and
+// evaluates them as a strict host would (x87 control word 0x1372 around each
+// evaluation, a signalling-NaN missing value, math errors leaving the
+// evaluation by longjmp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "function/outgoing_quality.hpp"
+#include "kernels/exponential.hpp"
+#include "module/host_context.hpp"
+#include "module/image_information.hpp"
+#include "module/registration.hpp"
+
+namespace qexhost {
+
+// The host's missing value: a signalling NaN with a distinctive payload, so
+// that a copy made through the floating-point unit (which quiets it) shows.
+constexpr uint64_t kMissingValueBits = 0x7FF0DEADBEEF0001ull;
+
+// The control word a strict host loads around each evaluation.
+constexpr uint16_t kEvaluationControlWord = 0x1372;
+
+struct Allocation {
+  uint32_t size;
+  uint32_t tag;
+  void* block;
+};
+
+// What the services saw.
+struct ServiceLog {
+  std::vector<Allocation> allocations;  // successful and failed (block 0)
+  std::vector<std::pair<int32_t, int32_t>> fatal_errors;  // (code, detail)
+  int upcase_calls = 0;
+  int math_errors = 0;
+  vorlanx::MathErrorRecord last_math_error{};
+  int use_flag_violations = 0;  // a service called without its use flag set
+  int unexpected_calls = 0;     // a slot that holds no service was called
+};
+
+// One evaluation's outcome as the host sees it.
+struct Evaluation {
+  int32_t status = 0;
+  int flagged = -1;              // index of the flagged argument, -1 when none
+  int flags_set = 0;             // how many arguments carry the error flag
+  double result = 0;
+  uint64_t result_bits = 0;
+  bool math_error = false;       // left through host_math_error
+  uint16_t control_word_after = 0;  // x87 control word the module left behind
+};
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  vorlanx::HostContext* context() { return &context_; }
+  ServiceLog& log() { return log_; }
+
+  // The next `count` allocation requests fail (return 0), after `skip`
+  // successful ones; count < 0 makes every later request fail.
+  void fail_allocations(int count, int skip = 0);
+  // The word that mcn_main copies through the environment record, and the
+  // word at offset 328 of the context.
+  uint32_t environment_word() const;
+  uint32_t context_word_328() const;
+
+  // For code linked with the module's objects: makes this host the one the
+  // module's services call (as mcn_main would), without loading anything.
+  void attach_directly();
+
+  // Evaluates `routine` with the option text and the seven numbers (N, c1,
+  // r1, c2, n1, n2, p) as a strict host does.
+  Evaluation evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
+                      const double numbers[7]);
+
+ private:
+  // (defined in host.cpp)
+  struct Storage;
+  Storage* storage_;
+  vorlanx::HostContext context_{};
+  ServiceLog log_;
+};
+
+struct RegisteredFunction {
+  std::string name;
+  int argument_count = 0;
+  std::vector<uint32_t> argument_kinds;  // 2 text, 1 number
+  vorlanx::EvaluationRoutine entry = nullptr;
+};
+
+// A module loaded from a file (dlopen, or LoadLibrary in the Windows build),
+// started with mcn_main and registered with request types 1 and 2.
+class Session {
+ public:
+  explicit Session(Host& host) : host_(host) {}
+  ~Session();
+  // false with a message on any failure (load, symbol, block, registration).
+  bool start(const std::string& module_path, std::string* error);
+  const vorlanx::ImageInformationBlock* image_information() const { return block_; }
+  const std::vector<RegisteredFunction>& functions() const { return functions_; }
+  const RegisteredFunction* find(const std::string& name) const;
+  Evaluation evaluate(const std::string& name, const std::string& option, const double numbers[7]);
+
+ private:
+  Host& host_;
+  void* library_ = nullptr;
+  const vorlanx::ImageInformationBlock* block_ = nullptr;
+  std::vector<RegisteredFunction> functions_;
+};
+
+}  // namespace qexhost

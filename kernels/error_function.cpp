@@ -1,0 +1,105 @@
+// erf, erfc and Phi from W. J. Cody, "Rational Chebyshev approximations for
+// the error function", Math. Comp. 23 (1969), with his double-precision
+// coefficient sets, evaluated in extended precision:
+//   |x| <= 0.46875       erf(x) = x A(x^2) / B(x^2)
+//   0.46875 < |x| <= 4   erfc(x) = e^-x^2 C(x) / D(x)
+//   |x| > 4              erfc(x) = e^-x^2 / x (1/sqrt(pi) - R(1/x^2))
+// e^-x^2 comes from exponential() in one piece, so the relative error of
+// erfc grows like x^2 * 2^-53 (about 1e-13 at the underflow bound); erf is
+// within about 2e-16 absolute everywhere.
+#include "kernels/error_function.hpp"
+
+#include "kernels/exponential.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+constexpr double kFirstIntervalBound = 0.46875;
+constexpr double kSecondIntervalBound = 4.0;
+constexpr double kSmallArgument = 4.2e-16;            // below it x^2 is taken as 0
+constexpr double kLargeArgument = 1003.7843389117924;  // above it erfc is 0 unevaluated
+constexpr double kUnderflowBound = -708.3964185;       // -x^2 below it: erfc is 0
+constexpr double kOneOverSqrtPi = 0.5641895835477563;
+constexpr double kOneOverSqrtTwo = 0.7071067811865476;
+
+// First interval; A[i] is Cody's A(i+1).
+constexpr double kA[] = {3.16112374387056560e00, 1.13864154151050156e02, 3.77485237685302021e02,
+                         3.20937758913846947e03, 1.85777706184603153e-1};
+constexpr double kB[] = {2.36012909523441209e01, 2.44024637934444173e02, 1.28261652607737228e03,
+                         2.84423683343917062e03};
+// Second interval.
+constexpr double kC[] = {5.64188496988670089e-1, 8.88314979438837594e0,  6.61191906371416295e01,
+                         2.98635138197400131e02, 8.81952221241769090e02, 1.71204761263407058e03,
+                         2.05107837782607147e03, 1.23033935479799725e03, 2.15311535474403846e-8};
+constexpr double kD[] = {1.57449261107098347e01, 1.17693950891312499e02, 5.37181101862009858e02,
+                         1.62138957456669019e03, 3.29079923573345963e03, 4.36261909014324716e03,
+                         3.43936767414372164e03, 1.23033935480374942e03};
+// Third interval.
+constexpr double kP[] = {3.05326634961232344e-1, 3.60344899949804439e-1, 1.25781726111229246e-1,
+                         1.60837851487422766e-2, 6.58749161529837803e-4, 1.63153871373020978e-2};
+constexpr double kQ[] = {2.56852019228982242e00, 1.87295284992346047e00, 5.27905102951428412e-1,
+                         6.05183413124413191e-2, 2.33520497626869185e-3};
+
+}  // namespace
+
+void error_function_kernel(double x, double* result, int32_t mode) {
+  const double y = x < 0 ? -x : x;
+  long double complement;  // erfc(y)
+  if (y > kLargeArgument) {
+    complement = 0.0L;
+  } else if (y > kSecondIntervalBound) {
+    const long double z = 1.0L / (static_cast<long double>(y) * y);
+    long double num = kP[5] * z, den = z;
+    for (int i = 0; i < 4; ++i) {
+      num = (num + kP[i]) * z;
+      den = (den + kQ[i]) * z;
+    }
+    const long double r = z * (num + kP[4]) / (den + kQ[4]);
+    const double minus_y2 = -(y * y);
+    complement = minus_y2 < kUnderflowBound ? 0.0L
+                                            : (kOneOverSqrtPi - r) * exponential(minus_y2) / y;
+  } else if (y > kFirstIntervalBound) {
+    long double num = kC[8] * static_cast<long double>(y), den = y;
+    for (int i = 0; i < 7; ++i) {
+      num = (num + kC[i]) * y;
+      den = (den + kD[i]) * y;
+    }
+    complement = exponential(-(y * y)) * (num + kC[7]) / (den + kD[7]);
+  } else {
+    const long double s = y > kSmallArgument ? static_cast<long double>(y) * y : 0.0L;
+    long double num = kA[4] * s, den = s;
+    for (int i = 0; i < 3; ++i) {
+      num = (num + kA[i]) * s;
+      den = (den + kB[i]) * s;
+    }
+    const long double erf_x = x * (num + kA[3]) / (den + kB[3]);
+    *result = static_cast<double>(mode == kModeErf ? erf_x : 1.0L - erf_x);
+    return;
+  }
+  if (mode == kModeErf) {
+    const long double erf_y = (0.5L - complement) + 0.5L;
+    *result = static_cast<double>(x < 0 ? -erf_y : erf_y);
+  } else {
+    *result = static_cast<double>(x < 0 ? 2.0L - complement : complement);
+  }
+}
+
+double error_function(double x) {
+  double r;
+  error_function_kernel(x, &r, kModeErf);
+  return r;
+}
+
+double error_function_complement(double x) {
+  double r;
+  error_function_kernel(x, &r, kModeErfc);
+  return r;
+}
+
+double normal_cdf(double x) {
+  if (x > 0) return static_cast<double>((error_function(x * kOneOverSqrtTwo) + 1.0L) * 0.5L);
+  return error_function_complement(-x * kOneOverSqrtTwo) * 0.5;
+}
+
+}  // namespace vorlanx

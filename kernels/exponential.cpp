@@ -1,0 +1,92 @@
+// e^x, x^y, the exponent split and the truncating conversion.
+#include "kernels/exponential.hpp"
+
+#include "kernels/x87.hpp"
+#include "module/host_context.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+// Bit pattern of the record's initial result value, 1.797693e308.
+constexpr double kRecordResultValue = 1.797693e308;
+
+constexpr long double kInt32Low = -2147483648.0L;
+constexpr long double kInt32High = 2147483647.0L;
+
+// floor(t): rounds under round-down with the caller's other control bits.
+long double floor_extended(long double t) {
+  const uint16_t saved = x87::store_control_word();
+  const uint16_t down = static_cast<uint16_t>((saved & ~x87::kRoundingMask) | x87::kRoundDown);
+  return x87::round_under(t, down, saved);
+}
+
+// 2^t for any finite t: n = floor(t), f = t - n in [0, 1),
+// ((2^f - 1) + 1) * 2^n.
+long double two_to(long double t) {
+  const long double n = floor_extended(t);
+  return x87::scale(x87::two_to_minus_one(t - n) + 1.0L, n);
+}
+
+// |x|^y for x != 0: 2^t with t = y*log2|x|; |t| < 1 needs no scaling.
+long double magnitude_power(long double magnitude, double y) {
+  const long double t = x87::y_log2_x(y, magnitude);
+  if (t > -1.0L && t < 1.0L) return x87::two_to_minus_one(t) + 1.0L;
+  return two_to(t);
+}
+
+long double domain_error(double x, double y) {
+  math_error_record.kind = kMathErrorDomain;
+  math_error_record.operand_1 = y;
+  math_error_record.operand_2 = x;
+  host_math_error(&math_error_record);
+  // The host does not return here; should it, the call has no value.
+  return __builtin_nanl("");
+}
+
+bool is_finite(double x) {
+  uint64_t bits;
+  __builtin_memcpy(&bits, &x, sizeof bits);
+  return (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+}
+
+}  // namespace
+
+MathErrorRecord math_error_record = {0, "POW", 0.0, 0.0, kRecordResultValue};
+
+long double exponential(double x) { return two_to(x * x87::log2_e()); }
+
+long double power(double x, double y) {
+  if (x > 0) return magnitude_power(x, y);
+  if (x < 0) {
+    // Only an integral exponent in the int32 range gives a real power.
+    if (!(y >= kInt32Low && y <= kInt32High)) return domain_error(x, y);
+    const int32_t k = x87::store_int32(y);
+    if (k != y) return domain_error(x, y);
+    const long double m = magnitude_power(-static_cast<long double>(x), y);
+    return (k & 1) ? -m : m;
+  }
+  if (x == 0 && y > 0) return 0.0L;
+  if (x == 0) return domain_error(x, y);
+  return x;  // NaN base: no caller passes one
+}
+
+long double split_exponent(double x, int32_t* e) {
+  if (x == 0 || !is_finite(x)) {
+    *e = 0;
+    return x;
+  }
+  const x87::Extracted parts = x87::extract(x);
+  // The exponent is an exact integer: it converts the same under any
+  // rounding control, so the control word stays as it is.
+  *e = x87::store_int32(parts.exponent) + 1;
+  return parts.significand * 0.5L;
+}
+
+int32_t truncate_to_int32(long double x) {
+  if (!(x > kInt32Low - 1.0L)) return INT32_MIN;  // also NaN
+  if (!(x < kInt32High + 1.0L)) return INT32_MAX;
+  return x87::store_int32_under(x, x87::kStrictTruncate, x87::store_control_word());
+}
+
+}  // namespace vorlanx

@@ -1,0 +1,52 @@
+// e^x, x^y, the base-2 exponent split and the truncating float-to-integer
+// conversion, built on the x87 primitives. Results are extended values.
+//
+// Not re-entrant: power's domain-error record is module-static.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorlanx {
+
+// e^x = 2^t with t = x*log2(e): n = floor(t) (round-down control word, saved
+// and restored), f = t - n in [0, 1), result ((2^f - 1) + 1) * 2^n.
+// No range check: beyond the extended range the scaling overflows to +inf or
+// underflows to 0; a value beyond the double range stays finite until a
+// caller rounds it to double. exponential(0) = 1 exactly.
+long double exponential(double x);
+
+// x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in
+// exponential. Negative x: y must be an integer in the int32 range, the sign
+// follows its parity. Zero x: +0 for y > 0. Domain errors (negative x with
+// any other y, zero x with y <= 0, 0^0 included) go to host_math_error with
+// the math error record, and power has no result of its own for them.
+long double power(double x, double y);
+
+// x = m * 2^e with 0.5 <= |m| < 1 (sign of x); x = 0 gives m = x, e = 0.
+// Exact, subnormal doubles included.
+long double split_exponent(double x, int32_t* e);
+
+// x truncated toward zero, as an int32, converted under the control word
+// 0x1F72. Out of range it saturates to INT32_MAX or INT32_MIN (a NaN gives
+// INT32_MIN), so the conversion never raises an exception.
+int32_t truncate_to_int32(long double x);
+
+// The record handed to the host's math-error service (32 bytes, packed).
+struct MathErrorRecord {
+  int32_t kind;              // 1: domain error
+  const char* routine_name;  // "POW"
+  double operand_1;          // the exponent y of the failing call
+  double operand_2;          // the base x
+  double result_value;       // initially 1.797693e308; never used
+};
+static_assert(sizeof(MathErrorRecord) == 32);
+static_assert(offsetof(MathErrorRecord, routine_name) == 4);
+static_assert(offsetof(MathErrorRecord, operand_1) == 8);
+static_assert(offsetof(MathErrorRecord, operand_2) == 16);
+static_assert(offsetof(MathErrorRecord, result_value) == 24);
+
+constexpr int32_t kMathErrorDomain = 1;
+extern MathErrorRecord math_error_record;
+
+}  // namespace vorlanx

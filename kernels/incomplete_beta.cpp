@@ -1,0 +1,154 @@
+// I_x(a, b) by the continued fraction of Abramowitz and Stegun 26.5.9 in
+// t = y / (1 - y), on the tail that lies on the near side of the mean:
+//   I_y(s, q) = y^s (1 - y)^(q-1) / (s B(s, q)) * 1 / (1 + d1 / (1 + d2 / (1 + ...)))
+//   d(2m+1) = -(s + m)(q - m - 1) / ((s + 2m)(s + 2m + 1)) t
+//   d(2m)   = m (s + q + m - 1) / ((s + 2m - 1)(s + 2m)) t
+// with s = p + 1 and the recurrence I_y(p, q) = I_y(p + 1, q) + y^p (1-y)^q / (p B(p, q))
+// when p < 1. The convergents come from the forward recurrence, rescaled by
+// powers of two whenever the last denominator's exponent leaves +-354. When
+// the fraction does not settle within 399 passes and both parameters are
+// large, Paulson's cube-root normal approximation to the F distribution
+// (Abramowitz and Stegun 26.6.15) takes over.
+#include "kernels/incomplete_beta.hpp"
+
+#include "kernels/error_function.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/log_gamma.hpp"
+#include "kernels/x87.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+constexpr double kUnderflowBound = -708.3964185;
+// 2^-50 and two units in the last place.
+constexpr double kConvergenceTolerance = 8.881784197001256e-16;
+constexpr int32_t kRescaleLimit = 354;
+constexpr double kZeroDenominatorApproximant = 1.7976931348623157e308;
+constexpr int kPassLimit = 400;  // value of the pass counter that abandons the fraction
+constexpr double kFallbackLarge = 5000.0;
+constexpr double kFallbackSmall = 100.0;
+constexpr double kOneThird = 0.3333333333333333;
+constexpr double kOneNinth = 0.1111111111111111;
+
+double absolute(double x) { return x < 0 ? -x : x; }
+
+// The fraction's value f for I_y(s, q), or false when it is abandoned.
+bool continued_fraction(double s, double q, double y, double one_minus_y, double* value) {
+  const double r = one_minus_y / y;
+  const double two_r = 2.0 * r;
+  // Running values of the partial numerators (additions only).
+  double g_alpha = s - q;
+  double n_alpha = (q - 1.0) * -s;
+  double d_alpha = (s + 1.0) * s * r;
+  double e = two_r * s;
+  double g_beta = s + q;
+  double n_beta = s + q;
+  // Convergents A/B: A(-1) = 0, A(0) = 1, B(-1) = 1, B(0) = 1.
+  double a_prev = 0.0, a_last = 1.0, b_prev = 1.0, b_last = 1.0;
+  double f = 1.0, f_prev = 0.0;
+  for (int pass = 1;; ) {
+    if (!(absolute(f - f_prev) >= f * kConvergenceTolerance)) break;
+    const double alpha = n_alpha / d_alpha;
+    g_alpha += 2.0;
+    n_alpha += g_alpha;
+    const double d_beta = e + two_r + d_alpha;
+    e = (e + two_r) + two_r;
+    d_alpha = d_beta + e;
+    const double beta = n_beta / d_beta;
+    g_beta += 2.0;
+    n_beta += g_beta;
+
+    const long double a_odd = a_last + static_cast<long double>(alpha) * a_prev;
+    const long double b_odd = b_last + static_cast<long double>(alpha) * b_prev;
+    long double a_even = a_odd + static_cast<long double>(beta) * a_last;
+    long double b_even = b_odd + static_cast<long double>(beta) * b_last;
+    a_prev = static_cast<double>(a_odd);
+    b_prev = static_cast<double>(b_odd);
+    a_last = static_cast<double>(a_even);
+    b_last = static_cast<double>(b_even);
+
+    f_prev = f;
+    if (b_last == 0.0) {
+      f = kZeroDenominatorApproximant;
+    } else {
+      int32_t exponent;
+      const long double mantissa = split_exponent(b_last, &exponent);
+      if (exponent > kRescaleLimit || exponent < -kRescaleLimit) {
+        const long double shift = -exponent;
+        a_prev = static_cast<double>(x87::scale(a_prev, shift));
+        a_last = static_cast<double>(x87::scale(a_last, shift));
+        b_prev = static_cast<double>(x87::scale(b_prev, shift));
+        b_last = static_cast<double>(mantissa);
+      }
+      f = a_last / b_last;
+    }
+    if (++pass == kPassLimit) return false;
+  }
+  *value = f;
+  return true;
+}
+
+}  // namespace
+
+int32_t incomplete_beta(double x, double a, double b, double* result, double* density) {
+  if (a > kBetaParameterLimit || b > kBetaParameterLimit) return 1;
+  if (!(x >= 0) || !(x <= 1) || !(a > 0) || !(b > 0)) {
+    *result = -1.0;
+    *density = 0.0;
+    return -1;
+  }
+  long double r = 0.0L;
+  double d = 0.0;
+  if (x == 0 || x == 1) {
+    r = x;
+  } else {
+    const double log_x_term = static_cast<double>((a - 1.0) * x87::natural_log(x));
+    const double log_terms = static_cast<double>(log_x_term + (b - 1.0) * log_one_plus(-x));
+    const double log_density = static_cast<double>(log_terms - log_beta(a, b));
+    if (log_density < kUnderflowBound) {
+      r = x > a / (a + b) ? 1.0L : 0.0L;
+    } else {
+      d = static_cast<double>(exponential(log_density));
+      // The complement when x lies more than two standard deviations above
+      // the mean, or above the mean by the simpler test.
+      const bool complement = (a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(
+                                                           a * b / (a + b + 1.0))) ||
+                              (a + b) * x + 6.0 * x > a + 3.0;
+      const double p = complement ? b : a;
+      const double q = complement ? a : b;
+      const double y = complement ? 1.0 - x : x;
+      const double one_minus_y = 1.0 - y;
+      const bool shifted = p < 1.0;
+      const double s = shifted ? p + 1.0 : p;
+      double f;
+      if (continued_fraction(s, q, y, one_minus_y, &f)) {
+        if (shifted) {
+          r = ((s + q - 1.0L) * f * y / s + one_minus_y) * y * d / (s - 1.0L);
+        } else {
+          r = static_cast<long double>(f) * y * d / s;
+        }
+        if (complement) r = 1.0L - r;
+      } else if ((a > kFallbackLarge && b > kFallbackSmall) ||
+                 (b > kFallbackLarge && a > kFallbackSmall)) {
+        const double w = static_cast<double>(power(b * x / (a * (1.0 - x)), kOneThird));
+        const double u = kOneNinth / b;
+        const double v = kOneNinth / a;
+        const double z = ((1.0 - u) * w - (1.0 - v)) /
+                         static_cast<double>(x87::square_root(w * w * u + v));
+        r = normal_cdf(z);
+      } else {
+        *result = -1.0;
+        *density = 0.0;
+        return -1;
+      }
+    }
+  }
+  if (!(r >= 0.0L)) r = 0.0L;
+  if (r >= 1.0L) r = 1.0L;
+  *result = static_cast<double>(r);
+  *density = d;
+  return 0;
+}
+
+}  // namespace vorlanx

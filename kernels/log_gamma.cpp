@@ -1,0 +1,137 @@
+// The log-gamma family in extended precision.
+#include "kernels/log_gamma.hpp"
+
+#include "kernels/exponential.hpp"
+#include "kernels/x87.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+// 2^-53 and two units in the last place: x counts as 1, 2 or a half-integer.
+constexpr double kEqualityTolerance = 1.110223024625157e-16;
+constexpr double kStirlingSwitch = 15.0;
+constexpr double kLogSqrtTwoPi = 0.9189385332046728;
+constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
+constexpr double kSeriesBound = 0.03125;
+constexpr double kLn2 = 0.6931471805599453;
+
+// Stirling's series: c_k = B(2k) / (2k (2k - 1)), k = 1..6, in Horner order
+// from c6 down to c1.
+constexpr double kStirling[] = {
+    -0.0019175269175269176,  // -691/360360
+    0.0008417508417508417,   // 1/1188
+    -0.0005952380952380953,  // -1/1680
+    0.0007936507936507937,   // 1/1260
+    -0.002777777777777778,   // -1/360
+    0.08333333333333333,     // 1/12
+};
+
+// ln Gamma(1 + w) = w N1(w) / D1(w) on 0 <= w < 0.5; highest power first.
+constexpr double kN1[] = {0.002126546376940967, 0.05692342633165193, 0.36252537533106266,
+                          0.7494577256954738,   0.2079812846119617,  -0.8017986934675778,
+                          -0.5772156649015329};
+constexpr double kD1[] = {0.0005124543681927987, 0.026724016735058816, 0.31469269123782706,
+                          1.4276752135116328,    2.9550965510668346,   2.8139668163177345,
+                          1.0};
+// ln Gamma(2 + v) = v N2(v) / D2(v) on -0.5 <= v <= 0.
+constexpr double kN2[] = {9.627912858833401e-05, 0.004410493669232917, 0.05678875296955259,
+                          0.3098673634213962,    0.8058203645027399,   0.9712118746069075,
+                          0.42278433509846713};
+constexpr double kD2[] = {2.1326962979603636e-05, 0.0016767266689027731, 0.03194668377437606,
+                          0.24611091348667924,    0.8949255863507323,    1.5344580849517535,
+                          1.0};
+
+// ln(1 + x) = 2 artanh(u/2) with u = x / (1 + x/2): u + u^3/12 + ..., the
+// tail as a rational term in u^2.
+constexpr double kQ0 = 0.08333333333333427;
+constexpr double kQ1 = -0.0023812878804825234;
+constexpr double kQ2 = -0.178575454351365;
+
+template <size_t N>
+long double horner(const double (&c)[N], long double x) {
+  long double r = c[0];
+  for (size_t i = 1; i < N; ++i) r = r * x + c[i];
+  return r;
+}
+
+double absolute(double x) { return x < 0 ? -x : x; }
+
+}  // namespace
+
+long double log_gamma_correction(double x) {
+  const long double y = 1.0L / x;
+  const long double y2 = y * y;
+  return static_cast<double>(y) * horner(kStirling, y2);
+}
+
+long double log_gamma(double x) {
+  if (!(x > 0)) return kLogGammaFailure;
+  if (absolute(x - 1.0) < kEqualityTolerance || absolute(x - 2.0) < kEqualityTolerance) return 0.0L;
+  if (x >= kStirlingSwitch) {
+    return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + log_gamma_correction(x);
+  }
+  // Gamma(x) = h Gamma(z) with z in [1, 2]: at most 13 steps below 15.
+  long double h = 1.0L, z = x;
+  while (z < 1.0L) {
+    h = h / z;
+    z = z + 1.0L;
+  }
+  while (z > 2.0L) {
+    z = z - 1.0L;
+    h = h * z;
+  }
+  const long double log_h = x87::natural_log(h);
+  const int32_t t = truncate_to_int32(x);
+  if (absolute(static_cast<double>(x - t - 0.5L)) < kEqualityTolerance) {
+    return log_h - kMinusLogGammaThreeHalves;  // half-integer: z = 1.5
+  }
+  long double log_gamma_z;
+  if (z < 1.5L) {
+    const long double w = z - 1.0L;
+    log_gamma_z = w * horner(kN1, w) / horner(kD1, w);
+  } else {
+    const long double v = z - 2.0L;
+    log_gamma_z = v * horner(kN2, v) / horner(kD2, v);
+  }
+  return log_gamma_z + log_h;
+}
+
+long double log_one_plus(double x) {
+  if (absolute(x) > kSeriesBound) {
+    // Outside the logarithm's domain the values are fixed here, so that no
+    // exception is raised: ln 0 = -inf, below -1 NaN.
+    if (x <= -1.0) return x == -1.0 ? -__builtin_infl() : __builtin_nanl("");
+    return x87::natural_log(1.0L + x);
+  }
+  const long double u = x / (1.0L + x * 0.5L);
+  const long double u2 = u * u;
+  const double ud = static_cast<double>(u);
+  return ud + u2 * ud * (kQ0 + kQ1 * u2) / (1.0L + kQ2 * u2);
+}
+
+long double log_add_exp(double a, double b) {
+  if (a > b) return a + log_one_plus(static_cast<double>(exponential(b - a)));
+  if (a < b) return b + log_one_plus(static_cast<double>(exponential(a - b)));
+  return a + kLn2;
+}
+
+long double log_beta(double a, double b) {
+  if (!(a > 0) || !(b > 0)) return kLogBetaFailure;
+  const double p = a > b ? a : b;
+  const double q = a > b ? b : a;
+  const double s = p + q;
+  if (p < kStirlingSwitch) {
+    const double sum = static_cast<double>(log_gamma(p) + log_gamma(q));
+    return sum - log_gamma(s);
+  }
+  // Large p: ln Gamma(q) + the Stirling remainders, with the large terms of
+  // ln Gamma(p) - ln Gamma(p + q) cancelled analytically.
+  const double t = static_cast<double>((s - 0.5L) * log_one_plus(-q / s) -
+                                       q * x87::natural_log(p) + q);
+  const double with_q = static_cast<double>(t + log_gamma(q));
+  const double with_p = static_cast<double>(with_q + log_gamma_correction(p));
+  return with_p - log_gamma_correction(s);
+}
+
+}  // namespace vorlanx

@@ -1,0 +1,22 @@
+// The log-gamma family: ln Gamma, the Stirling remainder, ln(1 + x),
+// ln(e^a + e^b) and ln B(a, b), in extended precision.
+#pragma once
+
+namespace vorlanx {
+
+constexpr double kLogGammaFailure = -99.0;
+constexpr double kLogBetaFailure = 99.0;
+
+// ln Gamma(x) for x > 0; -99.0 for x <= 0 or NaN.
+long double log_gamma(double x);
+// ln Gamma(x) - [(x - 0.5) ln x - x + ln sqrt(2 pi)], Stirling's series
+// (six terms), for x > 0; no argument check.
+long double log_gamma_correction(double x);
+// ln(1 + x) for x > -1, accurate near 0; -1 gives -inf, below -1 NaN.
+long double log_one_plus(double x);
+// ln(e^a + e^b) without overflow.
+long double log_add_exp(double a, double b);
+// ln B(a, b) for a, b > 0; +99.0 for a <= 0, b <= 0 or NaN.
+long double log_beta(double a, double b);
+
+}  // namespace vorlanx

@@ -1,0 +1,46 @@
+// Logarithms of the standard normal tails and density, and the Mills ratio.
+//
+// Log-scale conventions of the normal-based routines (and of the beta
+// routines that share them): a tail probability is carried as its natural
+// logarithm; the other tail is formed as ln(1 - e^L) = log_one_plus(-e^L);
+// the logarithm of zero is kLogZero = -2^53, from which log-sums start.
+#pragma once
+
+#include <cstdint>
+
+namespace vorlanx {
+
+// The logarithm of zero on the log scale.
+constexpr double kLogZero = -9007199254740992.0;
+
+// ln Phi(x), ln(1 - Phi(x)) and ln phi(x) for a standard normal variable.
+//   log_density = -x^2/2 - ln sqrt(2 pi), written first on every path.
+//   The small tail ln(1 - Phi(|x|)) is formed directly:
+//     |x| < 5 (and NaN): ln(erfc(|x|/sqrt 2)/2);
+//     |x| >= 5:          ln R(|x|) + ln phi(x), R the Mills ratio, so no
+//                        tiny probability is ever formed;
+//   the large tail is log_one_plus(-e^small).
+// Domain: all x; the small tail stays finite to |x| ~ 1e154 (beyond, x^2
+// overflows and it is -inf); NaN gives NaN.
+// Status 0; 1 when mills_ratio failed, with only log_density written.
+// Accuracy (tests/data/normal_log_tails.csv, |x| <= 1000): both tails within
+// 2.2e-16 relative where |log| >= 1e-3; the small
+// tail within 8.9e-15 absolute for |x| < 5 (erfc's error).
+int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double* log_density);
+
+// R(x) = (1 - Phi(x)) / phi(x).
+//   x < 5 (and NaN): R = Phi(-x) e^(x^2/2 + ln sqrt(2 pi)); below x = -10 the
+//     upper tail is 1 to double precision and R = 1/phi(x) (+inf below
+//     about -37.7).
+//   x >= 5: Laplace's continued fraction R = u/(1+ u^2/(1+ 2u^2/(1+ ...))),
+//     u = 1/x (Abramowitz and Stegun 26.2.14), by the forward three-term
+//     recurrence, until two convergents agree to 5 * 2^-53 relative.
+// Status 0; 1 when the fraction has not converged within 100 steps (the
+// 101st convergent is stored). The fraction converges in at most 22 steps
+// (x = 5) and needs fewer as x grows, so status 1 is never returned for
+// any x.
+// Accuracy (tests/data/normal_mills.csv): within 4.4e-16 relative for x >= 5,
+// within 3.9e-14 relative for -10 <= x < 5.
+int32_t mills_ratio(double x, double* ratio);
+
+}  // namespace vorlanx

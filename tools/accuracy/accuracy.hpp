@@ -1,0 +1,87 @@
+// The accuracy report: one row per routine and reference set, with the
+// number of points, the largest relative error, the largest error in ulps of
+// double and the argument where each occurs. Each routine family adds its
+// rows from its own file through a Registration object.
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/reference_table.hpp"
+
+namespace accuracy {
+
+// Error of one result against a reference value.
+struct Error {
+  long double relative;  // |got - exact| / |exact| (absolute when exact = 0)
+  long double ulps;      // |got - exact| / ulp(exact) in double
+};
+
+inline long double ulp_of_double(long double exact) {
+  double e = static_cast<double>(std::fabs(exact));
+  if (e == 0 || !std::isfinite(e)) return std::ldexp(1.0L, -1074);
+  int exponent;
+  std::frexp(e, &exponent);
+  return std::ldexp(1.0L, std::max(exponent - 53, -1074));
+}
+
+inline Error error_of(double got, long double exact) {
+  if (std::isnan(got) || std::isnan(exact)) return {INFINITY, INFINITY};
+  if (got == exact) return {0, 0};
+  long double diff = std::fabs(static_cast<long double>(got) - exact);
+  long double rel = exact == 0 ? diff : diff / std::fabs(exact);
+  return {rel, diff / ulp_of_double(exact)};
+}
+
+class Row {
+ public:
+  Row(std::string routine, std::string set) : routine_(std::move(routine)), set_(std::move(set)) {}
+
+  void add(double got, long double exact, const std::string& argument) {
+    Error e = error_of(got, exact);
+    ++points_;
+    if (e.relative > max_relative_ || points_ == 1) {
+      max_relative_ = e.relative;
+      where_relative_ = argument;
+    }
+    if (e.ulps > max_ulps_ || points_ == 1) {
+      max_ulps_ = e.ulps;
+      where_ulps_ = argument;
+    }
+  }
+
+  const std::string& routine() const { return routine_; }
+  const std::string& set() const { return set_; }
+  int points() const { return points_; }
+  long double max_relative() const { return max_relative_; }
+  long double max_ulps() const { return max_ulps_; }
+  const std::string& where_relative() const { return where_relative_; }
+  const std::string& where_ulps() const { return where_ulps_; }
+
+ private:
+  std::string routine_, set_;
+  int points_ = 0;
+  long double max_relative_ = 0, max_ulps_ = 0;
+  std::string where_relative_, where_ulps_;
+};
+
+struct Context {
+  std::string data_dir;
+  std::vector<Row>* rows;
+  reference::Table table(const std::string& name) const { return reference::load(data_dir, name); }
+  Row& row(const std::string& routine, const std::string& set) {
+    rows->emplace_back(routine, set);
+    return rows->back();
+  }
+};
+
+using RowMaker = std::function<void(Context&)>;
+
+// Adds a family's rows; order is the name's order (e.g. "1-kernels").
+struct Registration {
+  Registration(const std::string& order, RowMaker maker);
+};
+
+}  // namespace accuracy

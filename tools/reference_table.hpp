@@ -1,0 +1,81 @@
+// Reads the reference tables of tests/data: CSV files whose first line is
+// the command that made them ("# ..."), whose second line names the columns,
+// and whose other lines hold one case each. Inputs are written so that they
+// parse back to the exact doubles the routines receive; reference values
+// carry more digits than a long double holds.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace reference {
+
+struct Row {
+  int line = 0;  // line number in the file, for messages
+  std::vector<std::string> fields;
+  std::shared_ptr<const std::map<std::string, size_t>> columns;
+
+  const std::string& text(const std::string& column) const {
+    auto it = columns->find(column);
+    if (it == columns->end()) throw std::runtime_error("no column " + column);
+    return fields.at(it->second);
+  }
+  double number(const std::string& column) const { return std::strtod(text(column).c_str(), nullptr); }
+  long double extended(const std::string& column) const {
+    return std::strtold(text(column).c_str(), nullptr);
+  }
+};
+
+struct Table {
+  std::string path;
+  std::string command;
+  std::vector<Row> rows;
+};
+
+inline std::vector<std::string> split_csv_line(const std::string& line) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) out.push_back(field);
+  if (!line.empty() && line.back() == ',') out.emplace_back();
+  return out;
+}
+
+// Loads data_dir/name; throws on a missing file or a malformed line.
+inline Table load(const std::string& data_dir, const std::string& name) {
+  Table table;
+  table.path = data_dir + "/" + name;
+  std::ifstream in(table.path);
+  if (!in) throw std::runtime_error("cannot open " + table.path);
+  std::map<std::string, size_t> columns;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (number == 1) {
+      table.command = line;
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    auto fields = split_csv_line(line);
+    if (columns.empty()) {
+      for (size_t i = 0; i < fields.size(); ++i) columns[fields[i]] = i;
+      continue;
+    }
+    if (fields.size() != columns.size())
+      throw std::runtime_error(table.path + ":" + std::to_string(number) + ": wrong field count");
+    table.rows.push_back(Row{number, std::move(fields), nullptr});
+  }
+  auto shared = std::make_shared<const std::map<std::string, size_t>>(std::move(columns));
+  for (auto& row : table.rows) row.columns = shared;
+  return table;
+}
+
+}  // namespace reference
