@@ -8,8 +8,9 @@ namespace vorlanx {
 
 namespace {
 
-// Bit pattern of the record's initial result value, 1.797693e308.
-constexpr double kRecordResultValue = 1.797693e308;
+// The record's initial result value, 1.797693e308, as the host expects
+// its bits (one unit above the double nearest to that decimal).
+constexpr double kRecordResultValue = __builtin_bit_cast(double, 0x7FEFFFFFD7B96099ull);
 
 constexpr long double kInt32Low = -2147483648.0L;
 constexpr long double kInt32High = 2147483647.0L;
@@ -84,8 +85,9 @@ long double split_exponent(double x, int32_t* e) {
 }
 
 int32_t truncate_to_int32(long double x) {
-  if (!(x > kInt32Low - 1.0L)) return INT32_MIN;  // also NaN
-  if (!(x < kInt32High + 1.0L)) return INT32_MAX;
+  // Quiet comparisons: a NaN must not raise invalid under a trapping word.
+  if (!__builtin_isgreater(x, kInt32Low - 1.0L)) return INT32_MIN;  // also NaN
+  if (!__builtin_isless(x, kInt32High + 1.0L)) return INT32_MAX;
   return x87::store_int32_under(x, x87::kStrictTruncate, x87::store_control_word());
 }
 

@@ -33,8 +33,10 @@ constexpr double kOneNinth = 0.1111111111111111;
 
 double absolute(double x) { return x < 0 ? -x : x; }
 
-// The fraction's value f for I_y(s, q), or false when it is abandoned.
-bool continued_fraction(double s, double q, double y, double one_minus_y, double* value) {
+}  // namespace
+
+bool beta_continued_fraction(double s, double q, double y, double one_minus_y, double tolerance,
+                             double* value) {
   const double r = one_minus_y / y;
   const double two_r = 2.0 * r;
   // Running values of the partial numerators (additions only).
@@ -48,7 +50,7 @@ bool continued_fraction(double s, double q, double y, double one_minus_y, double
   double a_prev = 0.0, a_last = 1.0, b_prev = 1.0, b_last = 1.0;
   double f = 1.0, f_prev = 0.0;
   for (int pass = 1;; ) {
-    if (!(absolute(f - f_prev) >= f * kConvergenceTolerance)) break;
+    if (!(absolute(f - f_prev) >= f * tolerance)) break;
     const double alpha = n_alpha / d_alpha;
     g_alpha += 2.0;
     n_alpha += g_alpha;
@@ -89,8 +91,6 @@ bool continued_fraction(double s, double q, double y, double one_minus_y, double
   return true;
 }
 
-}  // namespace
-
 int32_t incomplete_beta(double x, double a, double b, double* result, double* density) {
   if (a > kBetaParameterLimit || b > kBetaParameterLimit) return 1;
   if (!(x >= 0) || !(x <= 1) || !(a > 0) || !(b > 0)) {
@@ -122,9 +122,11 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
       const bool shifted = p < 1.0;
       const double s = shifted ? p + 1.0 : p;
       double f;
-      if (continued_fraction(s, q, y, one_minus_y, &f)) {
+      if (beta_continued_fraction(s, q, y, one_minus_y, kConvergenceTolerance, &f)) {
         if (shifted) {
-          r = ((s + q - 1.0L) * f * y / s + one_minus_y) * y * d / (s - 1.0L);
+          // s - 1 and s + q - 1 are p and p + q: taken from p itself, since
+          // s = p + 1 in double has lost the low digits of a small p.
+          r = ((p + static_cast<long double>(q)) * f * y / s + one_minus_y) * y * d / p;
         } else {
           r = static_cast<long double>(f) * y * d / s;
         }
@@ -144,8 +146,9 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
       }
     }
   }
-  if (!(r >= 0.0L)) r = 0.0L;
-  if (r >= 1.0L) r = 1.0L;
+  // Quiet comparisons, so that a NaN raises nothing under a trapping word.
+  if (!__builtin_isgreaterequal(r, 0.0L)) r = 0.0L;
+  if (__builtin_isgreaterequal(r, 1.0L)) r = 1.0L;
   *result = static_cast<double>(r);
   *density = d;
   return 0;

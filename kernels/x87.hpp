@@ -28,6 +28,10 @@ inline uint16_t store_control_word() {
   return cw;
 }
 
+// fnclex: clears the exception flags, so that loading a control word that
+// unmasks an exception cannot raise one left pending by earlier code.
+inline void clear_exceptions() { __asm__ volatile("fnclex"); }
+
 // fldcw: make cw the current control word. Loading a word that unmasks an
 // exception already pending would raise it; the module never leaves one.
 inline void load_control_word(uint16_t cw) {

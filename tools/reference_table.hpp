@@ -35,6 +35,7 @@ struct Row {
 
 struct Table {
   std::string path;
+  std::string subset;  // names a selection of the file's rows, e.g. " (n <= 1000)"
   std::string command;
   std::vector<Row> rows;
 };
@@ -76,6 +77,17 @@ inline Table load(const std::string& data_dir, const std::string& name) {
   auto shared = std::make_shared<const std::map<std::string, size_t>>(std::move(columns));
   for (auto& row : table.rows) row.columns = shared;
   return table;
+}
+
+// The rows of a table that satisfy keep(row), as a table of their own
+// (a named subset, such as the small shapes).
+template <typename Keep>
+Table select(const Table& table, Keep keep) {
+  Table subset = table;
+  subset.rows.clear();
+  for (const auto& row : table.rows)
+    if (keep(row)) subset.rows.push_back(row);
+  return subset;
 }
 
 }  // namespace reference

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace accuracy {
 
 // Error of one result against a reference value.
 struct Error {
+  long double absolute;  // |got - exact|
   long double relative;  // |got - exact| / |exact| (absolute when exact = 0)
   long double ulps;      // |got - exact| / ulp(exact) in double
 };
@@ -28,11 +30,11 @@ inline long double ulp_of_double(long double exact) {
 }
 
 inline Error error_of(double got, long double exact) {
-  if (std::isnan(got) || std::isnan(exact)) return {INFINITY, INFINITY};
-  if (got == exact) return {0, 0};
+  if (std::isnan(got) || std::isnan(exact)) return {INFINITY, INFINITY, INFINITY};
+  if (got == exact) return {0, 0, 0};
   long double diff = std::fabs(static_cast<long double>(got) - exact);
   long double rel = exact == 0 ? diff : diff / std::fabs(exact);
-  return {rel, diff / ulp_of_double(exact)};
+  return {diff, rel, diff / ulp_of_double(exact)};
 }
 
 class Row {
@@ -42,6 +44,10 @@ class Row {
   void add(double got, long double exact, const std::string& argument) {
     Error e = error_of(got, exact);
     ++points_;
+    if (e.absolute > max_absolute_ || points_ == 1) {
+      max_absolute_ = e.absolute;
+      where_absolute_ = argument;
+    }
     if (e.relative > max_relative_ || points_ == 1) {
       max_relative_ = e.relative;
       where_relative_ = argument;
@@ -55,6 +61,8 @@ class Row {
   const std::string& routine() const { return routine_; }
   const std::string& set() const { return set_; }
   int points() const { return points_; }
+  long double max_absolute() const { return max_absolute_; }
+  const std::string& where_absolute() const { return where_absolute_; }
   long double max_relative() const { return max_relative_; }
   long double max_ulps() const { return max_ulps_; }
   const std::string& where_relative() const { return where_relative_; }
@@ -63,8 +71,8 @@ class Row {
  private:
   std::string routine_, set_;
   int points_ = 0;
-  long double max_relative_ = 0, max_ulps_ = 0;
-  std::string where_relative_, where_ulps_;
+  long double max_absolute_ = 0, max_relative_ = 0, max_ulps_ = 0;
+  std::string where_absolute_, where_relative_, where_ulps_;
 };
 
 struct Context {
@@ -75,7 +83,13 @@ struct Context {
     rows->emplace_back(routine, set);
     return rows->back();
   }
+  void add(Row row) { rows->push_back(std::move(row)); }
 };
+
+// "line 12: x=0.5" for a report's "at" column.
+inline std::string where(const reference::Row& row, const std::string& arguments) {
+  return "line " + std::to_string(row.line) + ": " + arguments;
+}
 
 using RowMaker = std::function<void(Context&)>;
 
@@ -83,5 +97,6 @@ using RowMaker = std::function<void(Context&)>;
 struct Registration {
   Registration(const std::string& order, RowMaker maker);
 };
+const std::multimap<std::string, RowMaker>& registered();
 
 }  // namespace accuracy

@@ -1,24 +1,11 @@
 // accuracy [DATA_DIR]: prints the accuracy table of the module's routines
 // against the reference tables (default: the tests' data directory).
 #include <cstdio>
-#include <map>
 
 #include "module/host_context.hpp"
 #include "host/host.hpp"
 #include "kernels/x87.hpp"
 #include "tools/accuracy/accuracy.hpp"
-
-namespace accuracy {
-namespace {
-std::multimap<std::string, RowMaker>& makers() {
-  static std::multimap<std::string, RowMaker> all;
-  return all;
-}
-}  // namespace
-Registration::Registration(const std::string& order, RowMaker maker) {
-  makers().emplace(order, std::move(maker));
-}
-}  // namespace accuracy
 
 int main(int argc, char** argv) {
   // The library routines read the host's missing value through the context.
@@ -27,13 +14,13 @@ int main(int argc, char** argv) {
 
   std::vector<accuracy::Row> rows;
   accuracy::Context context{argc > 1 ? argv[1] : VORLANX_TEST_DATA, &rows};
-  for (auto& [order, maker] : accuracy::makers()) maker(context);
+  for (auto& [order, maker] : accuracy::registered()) maker(context);
 
-  std::printf("| routine | reference set | points | max rel. error | at | max ulps | at |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| routine | reference set | points | max abs. error | max rel. error | at | max ulps | at |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const auto& r : rows)
-    std::printf("| %s | %s | %d | %.3Lg | %s | %.3Lg | %s |\n", r.routine().c_str(), r.set().c_str(),
-                r.points(), r.max_relative(), r.where_relative().c_str(), r.max_ulps(),
-                r.where_ulps().c_str());
+    std::printf("| %s | %s | %d | %.3Lg | %.3Lg | %s | %.3Lg | %s |\n", r.routine().c_str(),
+                r.set().c_str(), r.points(), r.max_absolute(), r.max_relative(),
+                r.where_relative().c_str(), r.max_ulps(), r.where_ulps().c_str());
   return 0;
 }

@@ -1,0 +1,164 @@
+#include "tools/accuracy/kernel_rows.hpp"
+
+#include "kernels/error_function.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/incomplete_beta.hpp"
+#include "kernels/log_gamma.hpp"
+
+namespace accuracy {
+
+namespace {
+
+// One row from a routine of the table's input columns.
+template <typename Evaluate>
+Row measure(const std::string& routine, const reference::Table& table,
+            const std::vector<std::string>& inputs, const std::string& reference_column,
+            Evaluate evaluate) {
+  Row row(routine, table.path.substr(table.path.find_last_of('/') + 1) + table.subset);
+  for (const auto& r : table.rows) {
+    std::string arguments;
+    for (const auto& column : inputs) arguments += (arguments.empty() ? "" : " ") + column + "=" + r.text(column);
+    row.add(evaluate(r), r.extended(reference_column), where(r, arguments));
+  }
+  return row;
+}
+
+// erfc is computed (not set to 0) while x^2 stays below this.
+constexpr double kErfcUnderflowSquare = 708.3964185;
+
+}  // namespace
+
+reference::Table moderate_shapes(const reference::Table& t) {
+  auto s = reference::select(t, [](const reference::Row& r) {
+    return r.number("a") <= 1e4 && r.number("b") <= 1e4;
+  });
+  s.subset = " (a, b <= 1e4)";
+  return s;
+}
+
+reference::Table large_shapes(const reference::Table& t) {
+  auto s = reference::select(t, [](const reference::Row& r) {
+    return r.number("a") > 1e4 || r.number("b") > 1e4;
+  });
+  s.subset = " (a or b > 1e4)";
+  return s;
+}
+
+reference::Table up_to_1000_trials(const reference::Table& t) {
+  auto s = reference::select(t, [](const reference::Row& r) { return r.number("n") <= 1000; });
+  s.subset = " (n <= 1000)";
+  return s;
+}
+
+reference::Table more_than_1000_trials(const reference::Table& t) {
+  auto s = reference::select(t, [](const reference::Row& r) { return r.number("n") > 1000; });
+  s.subset = " (n > 1000)";
+  return s;
+}
+
+Row measure_exponential(const reference::Table& t) {
+  return measure("exponential", t, {"x"}, "exp", [](const reference::Row& r) {
+    return static_cast<double>(vorlanx::exponential(r.number("x")));
+  });
+}
+
+Row measure_power(const reference::Table& t) {
+  return measure("power", t, {"x", "y"}, "pow", [](const reference::Row& r) {
+    return static_cast<double>(vorlanx::power(r.number("x"), r.number("y")));
+  });
+}
+
+Row measure_log_gamma(const reference::Table& t) {
+  return measure("log_gamma", t, {"x"}, "lgamma", [](const reference::Row& r) {
+    return static_cast<double>(vorlanx::log_gamma(r.number("x")));
+  });
+}
+
+Row measure_log_beta(const reference::Table& t) {
+  return measure("log_beta", t, {"a", "b"}, "lbeta", [](const reference::Row& r) {
+    return static_cast<double>(vorlanx::log_beta(r.number("a"), r.number("b")));
+  });
+}
+
+Row measure_log_one_plus(const reference::Table& t) {
+  return measure("log_one_plus", t, {"x"}, "log1p", [](const reference::Row& r) {
+    return static_cast<double>(vorlanx::log_one_plus(r.number("x")));
+  });
+}
+
+Row measure_erf(const reference::Table& t) {
+  return measure("error_function", t, {"x"}, "erf", [](const reference::Row& r) {
+    return vorlanx::error_function(r.number("x"));
+  });
+}
+
+// The rows whose erfc argument x * scale lies inside the computed range.
+reference::Table inside_erfc_range(const reference::Table& t, double scale) {
+  return reference::select(t, [scale](const reference::Row& r) {
+    const double x = r.number("x") * scale;
+    return x * x <= kErfcUnderflowSquare;
+  });
+}
+
+Row measure_erfc(const reference::Table& t) {
+  return measure("error_function_complement", inside_erfc_range(t, 1.0), {"x"}, "erfc",
+                 [](const reference::Row& r) {
+                   return vorlanx::error_function_complement(r.number("x"));
+                 });
+}
+
+Row measure_normal_cdf(const reference::Table& t) {
+  return measure("normal_cdf", inside_erfc_range(t, 0.7071067811865476), {"x"}, "lower",
+                 [](const reference::Row& r) { return vorlanx::normal_cdf(r.number("x")); });
+}
+
+Row measure_incomplete_beta(const reference::Table& t) {
+  return measure("incomplete_beta", t, {"x", "a", "b"}, "ibeta", [](const reference::Row& r) {
+    double result = -2, density = -2;
+    vorlanx::incomplete_beta(r.number("x"), r.number("a"), r.number("b"), &result, &density);
+    return result;
+  });
+}
+
+Row measure_beta_density(const reference::Table& t) {
+  return measure("incomplete_beta density", t, {"x", "a", "b"}, "density",
+                 [](const reference::Row& r) {
+                   double result = -2, density = -2;
+                   vorlanx::incomplete_beta(r.number("x"), r.number("a"), r.number("b"), &result,
+                                            &density);
+                   return density;
+                 });
+}
+
+Row measure_binomial_upper_tail(const reference::Table& t) {
+  return measure("incomplete_beta binomial P(D>=k)", t, {"n", "k", "p"}, "upper",
+                 [](const reference::Row& r) {
+                   const double n = r.number("n"), k = r.number("k");
+                   double result = -2, density = -2;
+                   vorlanx::incomplete_beta(r.number("p"), k, n - k + 1, &result, &density);
+                   return result;
+                 });
+}
+
+namespace {
+const Registration kernels("1-kernels", [](Context& c) {
+  c.add(measure_exponential(c.table("exponential.csv")));
+  c.add(measure_power(c.table("power.csv")));
+  c.add(measure_log_gamma(c.table("log_gamma.csv")));
+  c.add(measure_log_beta(c.table("log_beta.csv")));
+  c.add(measure_log_one_plus(c.table("log_one_plus.csv")));
+  c.add(measure_erf(c.table("erf.csv")));
+  c.add(measure_erfc(c.table("erf.csv")));
+  c.add(measure_normal_cdf(c.table("normal_cdf.csv")));
+  const auto beta = c.table("incomplete_beta.csv");
+  for (const auto& shapes : {moderate_shapes(beta), large_shapes(beta)}) {
+    c.add(measure_incomplete_beta(shapes));
+    c.add(measure_beta_density(shapes));
+  }
+  const auto binomial = c.table("binomial_tails.csv");
+  c.add(measure_binomial_upper_tail(up_to_1000_trials(binomial)));
+  c.add(measure_binomial_upper_tail(more_than_1000_trials(binomial)));
+});
+}  // namespace
+
+}  // namespace accuracy
