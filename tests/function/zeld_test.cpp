@@ -1,0 +1,220 @@
+// ZELD through the substitute host and the loaded vorlanx.so: argument
+// decoding and validation, the acceptance probabilities and the AOQ.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "host/host.hpp"
+#include "tools/reference_table.hpp"
+
+namespace {
+
+using vorlanx::STATUS_BAD_ARGUMENT;
+using vorlanx::STATUS_MISSING_RESULT;
+using vorlanx::STATUS_OK;
+
+struct Plan {
+  double N, c1, r1, c2, n1, n2, p;
+};
+
+constexpr Plan kFirstExample{1000, 1, 4, 4, 50, 100, 0.02};
+constexpr Plan kSecondExample{500, 2, 5, 6, 32, 64, 0.05};
+
+class Zeld : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    host_ = new qexhost::Host;
+    session_ = new qexhost::Session(*host_);
+    std::string error;
+    ASSERT_TRUE(session_->start(VORLANX_MODULE_PATH, &error)) << error;
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    delete host_;
+  }
+  static qexhost::Evaluation zeld(const std::string& option, const Plan& plan) {
+    const double numbers[7] = {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, plan.p};
+    return session_->evaluate("ZELD", option, numbers);
+  }
+  static void expect_rejected(const std::string& option, const Plan& plan, int32_t status,
+                              int flagged) {
+    const auto e = zeld(option, plan);
+    EXPECT_EQ(e.status, status) << option;
+    EXPECT_EQ(e.flagged, flagged) << option;
+    EXPECT_EQ(e.flags_set, flagged < 0 ? 0 : 1) << option;
+    EXPECT_EQ(e.result_bits, qexhost::kMissingValueBits) << option;  // bit for bit
+    EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
+  }
+  static qexhost::Host* host_;
+  static qexhost::Session* session_;
+};
+qexhost::Host* Zeld::host_ = nullptr;
+qexhost::Session* Zeld::session_ = nullptr;
+
+TEST_F(Zeld, WorkedExamples) {
+  const struct {
+    const char* option;
+    Plan plan;
+    double aoq;
+  } cases[] = {{"REP", kFirstExample, 0.016532974}, {"NOREP", kFirstExample, 0.016554650},
+               {"REP", kSecondExample, 0.041000170}, {"NOREP", kSecondExample, 0.041159084}};
+  for (const auto& c : cases) {
+    const auto e = zeld(c.option, c.plan);
+    ASSERT_EQ(e.status, STATUS_OK) << c.option;
+    EXPECT_EQ(e.flags_set, 0);
+    EXPECT_NEAR(e.result, c.aoq, 5e-10) << c.option;
+    EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
+  }
+}
+
+TEST_F(Zeld, KeywordsInAnyCaseAndTheirAbbreviations) {
+  const double replaced = zeld("REP", kFirstExample).result;
+  const double not_replaced = zeld("NOREP", kFirstExample).result;
+  ASSERT_NE(replaced, not_replaced);
+  const struct {
+    const char* option;
+    double expected;
+  } cases[] = {{"rep", replaced},       {"Rep", replaced},  {"r", replaced},
+               {"R", replaced},         {"norep", not_replaced}, {"NoRep", not_replaced},
+               {"n", not_replaced},     {"N", not_replaced}};
+  for (const auto& c : cases) {
+    const auto e = zeld(c.option, kFirstExample);
+    EXPECT_EQ(e.status, STATUS_OK) << c.option;
+    EXPECT_EQ(e.result, c.expected) << c.option;
+  }
+}
+
+TEST_F(Zeld, RejectedOptionsFlagTheOption) {
+  for (const char* option : {"REP ", "", "NO", "NOREPS", "X", "REPL", " R", "NORE", "rEq"})
+    expect_rejected(option, kFirstExample, STATUS_BAD_ARGUMENT, 0);
+  // The option comes first, even before missing numbers.
+  expect_rejected("bad", Plan{NAN, NAN, NAN, NAN, NAN, NAN, NAN}, STATUS_BAD_ARGUMENT, 0);
+}
+
+TEST_F(Zeld, MissingAndNegativeValuesInArgumentOrder) {
+  for (int i = 0; i < 7; ++i) {
+    for (double missing : {static_cast<double>(NAN), HUGE_VAL, -HUGE_VAL}) {
+      Plan plan = kFirstExample;
+      (&plan.N)[i] = missing;
+      expect_rejected("REP", plan, STATUS_MISSING_RESULT, -1);
+    }
+    Plan plan = kFirstExample;
+    (&plan.N)[i] = -1;
+    expect_rejected("REP", plan, STATUS_BAD_ARGUMENT, i + 1);
+  }
+  Plan negative_then_missing = kFirstExample;
+  negative_then_missing.N = -5;
+  negative_then_missing.n1 = NAN;
+  expect_rejected("REP", negative_then_missing, STATUS_BAD_ARGUMENT, 1);
+  Plan missing_then_negative = kFirstExample;
+  missing_then_negative.N = NAN;
+  missing_then_negative.n1 = -5;
+  expect_rejected("REP", missing_then_negative, STATUS_MISSING_RESULT, -1);
+  // A signalling NaN is missing too, and is not loaded into the FPU.
+  Plan signalling = kFirstExample;
+  const uint64_t snan = 0x7FF0000000000123ull;
+  std::memcpy(&signalling.p, &snan, sizeof snan);
+  expect_rejected("REP", signalling, STATUS_MISSING_RESULT, -1);
+}
+
+TEST_F(Zeld, ConsistencyChecksInTheirOrder) {
+  const struct {
+    Plan plan;
+    int flagged;
+  } cases[] = {
+      {{149, 1, 4, 4, 50, 100, 0.02}, 1},     // n1 + n2 > N
+      {{100, 1, 2, 4, 50, 100, 0.02}, 1},     // N first, although r1 fails too
+      {{1000, 1, 2, 4, 50, 100, 0.02}, 3},    // r1 = c1 + 1
+      {{1000, 3, 4, 2, 50, 100, 0.02}, 3},    // r1 before c2
+      {{1000, 3, 5, 2, 50, 100, 0.02}, 4},    // c2 < c1
+      {{1000, 0, 2, 1, 0, 100, 0.02}, 5},     // n1 < 1
+      {{1000, 0, 2, 1, 10, 0, 0.02}, 6},      // n2 < 1
+      {{1000, 0, 2, 1, 10, 10, 1.0000000000000002}, 7},  // p > 1
+      {{10.9, 0.5, 1.99, 0, 1, 1, 0.1}, 3},   // rounded: N 10, c1 0, r1 1 fails
+      {{1, 0, 2, 0, 0.9, 1, 0.1}, 5},         // n1 0.9 -> 0: n1 + n2 = 1 <= N, then n1
+  };
+  for (const auto& c : cases) {
+    const auto e = zeld("REP", c.plan);
+    EXPECT_EQ(e.status, STATUS_BAD_ARGUMENT) << c.flagged;
+    EXPECT_EQ(e.flagged, c.flagged) << c.plan.N << " " << c.plan.r1;
+  }
+  // Boundaries that pass: r1 = c1 + 2 with n1 + n2 = N; c2 = c1 (where no
+  // kernel runs); p = 1; negative zeros.
+  for (const Plan& plan : {Plan{150, 1, 3, 2, 50, 100, 0.02}, Plan{150, 1, 3, 1, 50, 100, 0.0},
+                           Plan{150, 1, 3, 2, 50, 100, 1.0}, Plan{150, -0.0, 2, 1, 50, 100, -0.0}})
+    EXPECT_EQ(zeld("REP", plan).status, STATUS_OK) << plan.c2 << " " << plan.p;
+}
+
+TEST_F(Zeld, FractionalArgumentsAreRoundedDown) {
+  const Plan fractional{1000.99, 1.9, 4.5, 4.999, 50.7, 100.2, 0.02};
+  const auto e = zeld("REP", fractional);
+  ASSERT_EQ(e.status, STATUS_OK);
+  EXPECT_EQ(e.result, zeld("REP", kFirstExample).result);
+}
+
+TEST_F(Zeld, NoDefectivesOrOnlyDefectives) {
+  for (const char* option : {"REP", "NOREP"}) {
+    EXPECT_EQ(zeld(option, {1000, 1, 4, 4, 50, 100, 0.0}).result, 0.0) << option;
+    EXPECT_EQ(zeld(option, {1000, 1, 4, 4, 50, 100, 1.0}).result, 0.0) << option;
+    // Every lot rejected and screened: nothing escapes, and N = n1 + n2
+    // forms no 0/0.
+    const auto all_inspected = zeld(option, {150, 1, 4, 4, 50, 100, 1.0});
+    EXPECT_EQ(all_inspected.status, STATUS_OK) << option;
+    EXPECT_EQ(all_inspected.result, 0.0) << option;
+  }
+  // With p = 0 or 1 no kernel runs, so plans the kernels reject give 0.
+  for (double p : {0.0, 1.0}) {
+    EXPECT_EQ(zeld("REP", {1000, 60, 62, 70, 50, 100, p}).status, STATUS_OK);  // c1 >= n1
+    EXPECT_EQ(zeld("REP", {1000, 1, 10, 4, 50, 100, p}).status, STATUS_OK);   // r1 - 1 > c2
+  }
+}
+
+TEST_F(Zeld, PlansOutsideTheKernelsDomainGiveMissingResult) {
+  const Plan plans[] = {
+      {1000, 60, 62, 70, 50, 100, 0.02},  // c1 >= n1
+      {1000, 1, 10, 4, 50, 100, 0.02},    // r1 - 1 > c2
+      {1000, 1, 4, 120, 50, 100, 0.02},   // c2 - c1 - 1 >= n2
+      {1000, 1, 12, 60, 50, 10, 0.02},    // the same from the second sample's side
+  };
+  for (const auto& plan : plans) expect_rejected("REP", plan, STATUS_MISSING_RESULT, -1);
+}
+
+TEST_F(Zeld, FirstSampleCountsAboveTheSampleSizeAddNothing) {
+  // r1 - 1 beyond n1: the counts n1 + 1 .. r1 - 1 cannot occur.
+  const Plan at_n1{1000, 1, 51, 60, 50, 100, 0.3};
+  const Plan beyond{1000, 1, 58, 60, 50, 100, 0.3};
+  const auto a = zeld("REP", at_n1);
+  const auto b = zeld("REP", beyond);
+  ASSERT_EQ(a.status, STATUS_OK);
+  ASSERT_EQ(b.status, STATUS_OK);
+  EXPECT_EQ(a.result, b.result);
+}
+
+// Against the definitions summed in mpmath (tools/make_zeld_references.py):
+// |ours - exact| <= 1e-10 |exact| + 1e-15 p. The absolute term allows for
+// each acceptance probability being formed as 1 - I in double.
+TEST_F(Zeld, AgreesWithHighPrecisionSumsOfTheDefinitions) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "zeld_plans.csv");
+  ASSERT_GT(table.rows.size(), 300u);
+  double worst = 0;
+  int worst_line = 0;
+  for (const auto& row : table.rows) {
+    const Plan plan{row.number("N"),  row.number("c1"), row.number("r1"), row.number("c2"),
+                    row.number("n1"), row.number("n2"), row.number("p")};
+    const auto e = zeld(row.text("option"), plan);
+    ASSERT_EQ(e.status, STATUS_OK) << "line " << row.line;
+    EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
+    const long double exact = row.extended("aoq");
+    const long double error = std::fabs(e.result - exact);
+    EXPECT_LE(error, 1e-10L * exact + 1e-15L * plan.p) << "line " << row.line;
+    if (exact > 1e-12L && error / exact > worst) {
+      worst = static_cast<double>(error / exact);
+      worst_line = row.line;
+    }
+  }
+  RecordProperty("max_relative_error_aoq_above_1e-12", std::to_string(worst));
+  std::printf("largest relative error where AOQ > 1e-12: %.3g (line %d)\n", worst, worst_line);
+}
+
+}  // namespace
