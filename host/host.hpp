@@ -21,8 +21,17 @@ namespace qexhost {
 // that a copy made through the floating-point unit (which quiets it) shows.
 constexpr uint64_t kMissingValueBits = 0x7FF0DEADBEEF0001ull;
 
+// Every byte of a fresh allocation and of the parts of the host's records
+// that the module has no business with (argument block header and reserved
+// bytes, the counted text's first two bytes, the context's other fields).
+constexpr uint8_t kFillByte = 0xA5;
+
 // The control word a strict host loads around each evaluation.
 constexpr uint16_t kEvaluationControlWord = 0x1372;
+
+// The status of an evaluation that left through the math-error service (the
+// module returned none).
+constexpr int32_t kStatusMathError = -1;
 
 struct Allocation {
   uint32_t size;
@@ -43,7 +52,7 @@ struct ServiceLog {
 
 // One evaluation's outcome as the host sees it.
 struct Evaluation {
-  int32_t status = 0;
+  int32_t status = 0;            // kStatusMathError when left through host_math_error
   int flagged = -1;              // index of the flagged argument, -1 when none
   int flags_set = 0;             // how many arguments carry the error flag
   double result = 0;
@@ -73,6 +82,11 @@ class Host {
   // For code linked with the module's objects: makes this host the one the
   // module's services call (as mcn_main would), without loading anything.
   void attach_directly();
+  // Makes this host the one whose services answer the module's table-service
+  // calls (they carry no context). The constructor, attach_directly,
+  // Session::start and evaluate do it; call it when handing context() to a
+  // module by other means while another host is alive.
+  void activate();
 
   // Evaluates `routine` with the option text and the seven numbers (N, c1,
   // r1, c2, n1, n2, p) as a strict host does.
@@ -105,6 +119,7 @@ class Session {
   const vorlanx::ImageInformationBlock* image_information() const { return block_; }
   const std::vector<RegisteredFunction>& functions() const { return functions_; }
   const RegisteredFunction* find(const std::string& name) const;
+  // `name` must be registered (see find), with the arguments of ZELD.
   Evaluation evaluate(const std::string& name, const std::string& option, const double numbers[7]);
 
  private:

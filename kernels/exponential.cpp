@@ -72,7 +72,7 @@ long double power(double x, double y) {
   return x;  // NaN base: no caller passes one
 }
 
-long double split_exponent(double x, int32_t* e) {
+long double split_exponent_extracted(double x, int32_t* e) {
   if (x == 0 || !is_finite(x)) {
     *e = 0;
     return x;
@@ -88,7 +88,11 @@ int32_t truncate_to_int32(long double x) {
   // Quiet comparisons: a NaN must not raise invalid under a trapping word.
   if (!__builtin_isgreater(x, kInt32Low - 1.0L)) return INT32_MIN;  // also NaN
   if (!__builtin_isless(x, kInt32High + 1.0L)) return INT32_MAX;
-  return x87::store_int32_under(x, x87::kStrictTruncate, x87::store_control_word());
+  // The caller's word with the rounding field set to toward-zero: after
+  // the range check the conversion cannot raise, and leaving the exception
+  // masks alone avoids the slow path that a change of masks takes in fldcw.
+  const uint16_t saved = x87::store_control_word();
+  return x87::store_int32_under(x, saved | x87::kRoundingMask, saved);
 }
 
 }  // namespace vorlanx

@@ -24,12 +24,27 @@ long double exponential(double x);
 long double power(double x, double y);
 
 // x = m * 2^e with 0.5 <= |m| < 1 (sign of x); x = 0 gives m = x, e = 0.
-// Exact, subnormal doubles included.
-long double split_exponent(double x, int32_t* e);
+// Exact, subnormal doubles included. A normal double is split by its
+// exponent field; zero, subnormals and non-finite values go to the unit's
+// exponent extraction (split_exponent_extracted).
+long double split_exponent_extracted(double x, int32_t* e);
+inline long double split_exponent(double x, int32_t* e) {
+  uint64_t bits;
+  __builtin_memcpy(&bits, &x, sizeof bits);
+  const int32_t biased = static_cast<int32_t>(bits >> 52) & 0x7FF;
+  if (biased == 0 || biased == 0x7FF) return split_exponent_extracted(x, e);
+  *e = biased - 1022;
+  bits = (bits & 0x800FFFFFFFFFFFFFull) | (uint64_t{1022} << 52);
+  double m;
+  __builtin_memcpy(&m, &bits, sizeof m);
+  return m;
+}
 
-// x truncated toward zero, as an int32, converted under the control word
-// 0x1F72. Out of range it saturates to INT32_MAX or INT32_MIN (a NaN gives
-// INT32_MIN), so the conversion never raises an exception.
+// x truncated toward zero, as an int32, converted with the rounding field
+// of the caller's control word set to toward-zero (the caller's word is
+// restored at once). Out of range it saturates to INT32_MAX or INT32_MIN (a
+// NaN gives INT32_MIN), so the conversion never raises an exception, even
+// with the invalid-operation trap enabled.
 int32_t truncate_to_int32(long double x);
 
 // The record handed to the host's math-error service (32 bytes, packed).

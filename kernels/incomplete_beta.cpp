@@ -61,14 +61,14 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
     g_beta += 2.0;
     n_beta += g_beta;
 
-    const long double a_odd = a_last + static_cast<long double>(alpha) * a_prev;
-    const long double b_odd = b_last + static_cast<long double>(alpha) * b_prev;
-    long double a_even = a_odd + static_cast<long double>(beta) * a_last;
-    long double b_even = b_odd + static_cast<long double>(beta) * b_last;
-    a_prev = static_cast<double>(a_odd);
-    b_prev = static_cast<double>(b_odd);
-    a_last = static_cast<double>(a_even);
-    b_last = static_cast<double>(b_even);
+    const double a_odd = a_last + alpha * a_prev;
+    const double b_odd = b_last + alpha * b_prev;
+    const double a_even = a_odd + beta * a_last;
+    const double b_even = b_odd + beta * b_last;
+    a_prev = a_odd;
+    b_prev = b_odd;
+    a_last = a_even;
+    b_last = b_even;
 
     f_prev = f;
     if (b_last == 0.0) {

@@ -18,8 +18,6 @@ constexpr uint16_t kRoundDown = 0x0400;
 constexpr uint16_t kStrictNearest = 0x1372;
 // The same with round down: the evaluation routine's floors.
 constexpr uint16_t kStrictDown = 0x1772;
-// The same with truncation: the float-to-integer conversion.
-constexpr uint16_t kStrictTruncate = 0x1F72;
 
 // fnstcw: the current control word.
 inline uint16_t store_control_word() {

@@ -1,0 +1,69 @@
+// The kernels one by one against what a user would pick instead: glibc's
+// exp/expl, pow/powl, lgammal, erfcl, and Boost.Math's ibeta for binomial
+// tail arguments. Each call cycles through a small table of arguments.
+#include <boost/math/special_functions/beta.hpp>
+#include <cmath>
+#include <vector>
+
+#include "bench/comparison.hpp"
+#include "kernels/error_function.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/incomplete_beta.hpp"
+#include "kernels/log_gamma.hpp"
+
+namespace {
+
+// Arguments spread over [low, high], visited in turn.
+class Cycle {
+ public:
+  Cycle(double low, double high) {
+    for (int i = 0; i < kCount; ++i) values_.push_back(low + (high - low) * (i + 0.5) / kCount);
+  }
+  double next() { return values_[index_++ % kCount]; }
+
+ private:
+  static constexpr int kCount = 64;
+  std::vector<double> values_;
+  unsigned index_ = 0;
+};
+
+template <typename F>
+void add_unary(const std::string& name, const std::string& contender, double low, double high, F f) {
+  bench::add(name, contender, [cycle = Cycle(low, high), f]() mutable { return f(cycle.next()); });
+}
+
+const bool registered = [] {
+  add_unary("exponential", "ours", -700, 700, [](double x) { return double(vorlanx::exponential(x)); });
+  add_unary("exponential", "glibc_expl", -700, 700, [](double x) { return double(expl(x)); });
+  add_unary("exponential", "glibc_exp", -700, 700, [](double x) { return std::exp(x); });
+
+  add_unary("power", "ours", 0.001, 20, [](double x) { return double(vorlanx::power(x, 37.3)); });
+  add_unary("power", "glibc_powl", 0.001, 20, [](double x) { return double(powl(x, 37.3L)); });
+  add_unary("power", "glibc_pow", 0.001, 20, [](double x) { return std::pow(x, 37.3); });
+
+  add_unary("log_gamma", "ours", 0.1, 100, [](double x) { return double(vorlanx::log_gamma(x)); });
+  add_unary("log_gamma", "glibc_lgammal", 0.1, 100, [](double x) { return double(lgammal(x)); });
+
+  add_unary("error_function_complement", "ours", -5, 25,
+            [](double x) { return vorlanx::error_function_complement(x); });
+  add_unary("error_function_complement", "glibc_erfcl", -5, 25, [](double x) { return double(erfcl(x)); });
+
+  // I_p(k, n - k + 1) = P(D >= k) for D ~ Bin(n, p), k around and above the mean.
+  for (double n : {50.0, 500.0, 5000.0}) {
+    const std::string name = "incomplete_beta_n" + std::to_string(int(n));
+    const double p = 0.02;
+    const double mean = n * p;
+    auto tail = [n, p](double k) {
+      double result, density;
+      vorlanx::incomplete_beta(p, k, n - k + 1, &result, &density);
+      return result;
+    };
+    auto boost_tail = [n, p](double k) { return boost::math::ibeta(k, n - k + 1, p); };
+    const double low = std::floor(mean) + 1, high = std::floor(mean + 4 * std::sqrt(mean)) + 1;
+    add_unary(name, "ours", low, high, [tail](double k) { return tail(std::floor(k)); });
+    add_unary(name, "boost_ibeta", low, high, [boost_tail](double k) { return boost_tail(std::floor(k)); });
+  }
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The substitute host's context, services and evaluation.
+//
+// The table services receive only the table, the slot and their own
+// arguments, so they find their host through `active_state`: the host whose
+// context was last handed to a module (attach_directly, Session::start,
+// evaluate) or, before any of these, the host constructed last.
+#include "host/host.hpp"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "kernels/x87.hpp"
+
+namespace qexhost {
+
+namespace {
+
+// Enough tables and slots for the services the module calls: table 30
+// (fatal error) is the last table, slot 331 of table 0 (upcase) the last slot.
+constexpr int kTableCount = 31;
+constexpr int kSlotCount = 332;
+
+// The result double before the call: a quiet NaN unlike the missing value.
+constexpr uint64_t kResultPrefillBits = 0x7FFA5A5A5A5A5A5Aull;
+
+// The words that mcn_main copies, plus each host's serial number, so that the
+// words of two hosts differ.
+constexpr uint32_t kEnvironmentWordBase = 0xE0E10000u;
+constexpr uint32_t kContextWord328Base = 0xC3280000u;
+
+struct State;
+
+// The allocator object: the allocation function in its first word, then the
+// way back to the host.
+struct AllocatorObject {
+  vorlanx::HostAllocator base;
+  State* state;
+};
+static_assert(offsetof(AllocatorObject, base) == 0);
+
+struct State {
+  vorlanx::ServiceSlot slots[kTableCount][kSlotCount];
+  vorlanx::ServiceTable tables[kTableCount];
+  uint8_t use_flags[kTableCount];
+  vorlanx::HostConstants constants;
+  AllocatorObject allocator;
+  uint32_t environment_word;
+  vorlanx::HostEnvironment environment;
+  ServiceLog* log;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;  // owned by the host
+  int fail_skip = 0;
+  int fail_count = 0;  // < 0: every request fails
+  bool evaluating = false;
+  std::jmp_buf evaluation_exit;
+};
+
+State* active_state = nullptr;
+uint32_t hosts_made = 0;
+
+State& service_state() {
+  if (active_state == nullptr) {
+    std::fputs("qexhost: a host service was called with no host alive\n", stderr);
+    std::abort();
+  }
+  return *active_state;
+}
+
+// Every table service starts here: the use flag of its table must be set
+// (it is cleared for the next call), and the module must have named this
+// service's own table and slot.
+State& enter_service(int32_t table, int32_t slot, int32_t own_table, int32_t own_slot) {
+  State& s = service_state();
+  if (table != own_table || slot != own_slot) ++s.log->unexpected_calls;
+  if (s.use_flags[own_table] != 1) ++s.log->use_flag_violations;
+  s.use_flags[own_table] = 0;
+  return s;
+}
+
+int32_t fatal_error_service(int32_t table, int32_t slot, int32_t code, int32_t detail) {
+  State& s = enter_service(table, slot, vorlanx::kFatalErrorTable, vorlanx::kFatalErrorSlot);
+  s.log->fatal_errors.emplace_back(code, detail);
+  return 0;
+}
+
+// ASCII a-z to A-Z in place; the length is the 16-bit count, widened.
+int32_t upcase_service(int32_t table, int32_t slot, char* text, int32_t length) {
+  State& s = enter_service(table, slot, vorlanx::kUpcaseTable, vorlanx::kUpcaseSlot);
+  ++s.log->upcase_calls;
+  for (int32_t i = 0; i < length; ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  }
+  return 0;
+}
+
+// Records the error and leaves the evaluation in progress; outside an
+// evaluation (a test calling the module directly) it returns.
+int32_t math_error_service(int32_t table, int32_t slot, const vorlanx::MathErrorRecord* record) {
+  State& s = enter_service(table, slot, vorlanx::kMathErrorTable, vorlanx::kMathErrorSlot);
+  ++s.log->math_errors;
+  std::memcpy(&s.log->last_math_error, record, sizeof s.log->last_math_error);
+  if (s.evaluating) {
+    s.evaluating = false;
+    std::longjmp(s.evaluation_exit, 1);
+  }
+  return 0;
+}
+
+// Every slot that holds no service.
+int32_t unexpected_service(int32_t table, int32_t /*slot*/) {
+  State& s = service_state();
+  ++s.log->unexpected_calls;
+  if (table >= 0 && table < kTableCount) s.use_flags[table] = 0;
+  return 0;
+}
+
+void* allocate_service(vorlanx::HostAllocator* allocator, uint32_t size, uint32_t tag) {
+  State& s = *reinterpret_cast<AllocatorObject*>(allocator)->state;
+  bool fail = false;
+  if (s.fail_skip > 0) {
+    --s.fail_skip;
+  } else if (s.fail_count != 0) {
+    fail = true;
+    if (s.fail_count > 0) --s.fail_count;
+  }
+  uint8_t* block = nullptr;
+  if (!fail) {
+    s.blocks.emplace_back(new uint8_t[size]);
+    block = s.blocks.back().get();
+    std::memset(block, kFillByte, size);
+  }
+  s.log->allocations.push_back({size, tag, block});
+  return block;
+}
+
+template <typename Service>
+vorlanx::ServiceSlot slot_of(Service service) {
+  return reinterpret_cast<vorlanx::ServiceSlot>(service);
+}
+
+// Calls the routine under the strict control word and restores the host's;
+// false when it left through the math-error service.
+bool call_strictly(State& s, vorlanx::EvaluationRoutine routine, vorlanx::ArgumentBlock* block,
+                   double* result, int32_t* status, uint16_t* control_word_after) {
+  const uint16_t host_control_word = vorlanx::x87::store_control_word();
+  volatile bool returned = false;  // set after setjmp, read after a longjmp
+  s.evaluating = true;
+  // Flags the host's own arithmetic left must not trap under the strict word.
+  vorlanx::x87::clear_exceptions();
+  vorlanx::x87::load_control_word(kEvaluationControlWord);
+  if (setjmp(s.evaluation_exit) == 0) {
+    *status = routine(block, result);
+    returned = true;
+  }
+  *control_word_after = vorlanx::x87::store_control_word();
+  vorlanx::x87::load_control_word(host_control_word);
+  s.evaluating = false;
+  return returned;
+}
+
+}  // namespace
+
+struct Host::Storage : State {};
+
+Host::Host() : storage_(new Storage) {
+  State& s = *storage_;
+  for (int t = 0; t < kTableCount; ++t) {
+    for (int slot = 0; slot < kSlotCount; ++slot) s.slots[t][slot] = slot_of(unexpected_service);
+    s.tables[t] = s.slots[t];
+  }
+  s.slots[vorlanx::kUpcaseTable][vorlanx::kUpcaseSlot] = slot_of(upcase_service);
+  s.slots[vorlanx::kMathErrorTable][vorlanx::kMathErrorSlot] = slot_of(math_error_service);
+  s.slots[vorlanx::kFatalErrorTable][vorlanx::kFatalErrorSlot] = slot_of(fatal_error_service);
+  std::memset(s.use_flags, 0, sizeof s.use_flags);
+
+  std::memset(s.constants.other, kFillByte, sizeof s.constants.other);
+  std::memcpy(s.constants.missing_value, &kMissingValueBits, sizeof s.constants.missing_value);
+  s.allocator.base.allocate = allocate_service;
+  s.allocator.state = &s;
+
+  const uint32_t serial = ++hosts_made;
+  s.environment_word = kEnvironmentWordBase + serial;
+  std::memset(s.environment.other, kFillByte, sizeof s.environment.other);
+  s.environment.copied_word = &s.environment_word;
+  s.log = &log_;
+
+  std::memset(&context_, kFillByte, sizeof context_);
+  context_.service_tables = s.tables;
+  context_.table_use_flags = s.use_flags;
+  context_.constants = &s.constants;
+  context_.allocator = &s.allocator.base;
+  context_.environment = &s.environment;
+  context_.word_328 = kContextWord328Base + serial;
+  activate();
+}
+
+Host::~Host() {
+  if (active_state == storage_) active_state = nullptr;
+  delete storage_;
+}
+
+void Host::activate() { active_state = storage_; }
+
+void Host::fail_allocations(int count, int skip) {
+  storage_->fail_count = count;
+  storage_->fail_skip = skip;
+}
+
+uint32_t Host::environment_word() const { return storage_->environment_word; }
+uint32_t Host::context_word_328() const { return context_.word_328; }
+
+Evaluation Host::evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
+                          const double numbers[7]) {
+  activate();
+  // The option's characters exactly, without a terminating zero, so that a
+  // read past the length shows under AddressSanitizer.
+  const size_t length = option.size() < 0xFFFF ? option.size() : 0xFFFF;
+  std::unique_ptr<char[]> characters(new char[length]);
+  std::memcpy(characters.get(), option.data(), length);
+  vorlanx::CountedText text;
+  std::memset(&text, kFillByte, sizeof text);
+  text.length = static_cast<uint16_t>(length);
+  text.characters = characters.get();
+
+  double values[vorlanx::kZeldArgumentCount - 1];
+  for (int j = 0; j < vorlanx::kZeldArgumentCount - 1; ++j) values[j] = numbers[j];
+
+  vorlanx::ArgumentBlock block;
+  std::memset(&block, kFillByte, sizeof block);
+  for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
+    block.arguments[j].flags = 0;
+    block.arguments[j].value = j == 0 ? static_cast<void*>(&text) : &values[j - 1];
+  }
+  double result;
+  std::memcpy(&result, &kResultPrefillBits, sizeof result);
+
+  Evaluation evaluation;
+  int32_t status = kStatusMathError;
+  evaluation.math_error =
+      !call_strictly(*storage_, routine, &block, &result, &status, &evaluation.control_word_after);
+  evaluation.status = status;
+  for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
+    if (block.arguments[j].flags & vorlanx::kArgumentErrorFlag) {
+      if (evaluation.flagged < 0) evaluation.flagged = j;
+      ++evaluation.flags_set;
+    }
+  }
+  evaluation.result = result;
+  std::memcpy(&evaluation.result_bits, &result, sizeof result);
+  return evaluation;
+}
+
+}  // namespace qexhost

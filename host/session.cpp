@@ -1,0 +1,137 @@
+// Loading a module from its file, starting it with mcn_main and registering
+// its functions, as the host does.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.hpp"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace qexhost {
+
+namespace {
+
+// The block's first 24 bytes: the marker text and two zero bytes.
+constexpr char kImageMarker[24] = "QEX_Image_Information=";
+constexpr uint32_t kImageMagic = 0xb0bdebedu;
+constexpr uint32_t kDescriptorSignature = 0xffff0000u;
+// The second word handed to mcn_main.
+constexpr uint32_t kMainSecondArgument = 0x00000001u;
+// Argument kinds are 3-bit codes in one 32-bit word.
+constexpr int kMaxArguments = 32 / vorlanx::kArgumentKindBits;
+
+using MainFunction = const vorlanx::ImageInformationBlock* (*)(vorlanx::HostContext*, uint32_t);
+
+#if defined(_WIN32)
+void* open_library(const std::string& path, std::string* error) {
+  HMODULE library = LoadLibraryA(path.c_str());
+  if (library == nullptr) {
+    *error = path + ": LoadLibrary failed, error " + std::to_string(GetLastError());
+  }
+  return reinterpret_cast<void*>(library);
+}
+void* find_symbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void close_library(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+#else
+void* open_library(const std::string& path, std::string* error) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) *error = dlerror();
+  return library;
+}
+void* find_symbol(void* library, const char* name) { return dlsym(library, name); }
+void close_library(void* library) { dlclose(library); }
+#endif
+
+// Asks the handler for the definitions (type 1) and the entry points
+// (type 2) and pairs them up.
+bool register_functions(vorlanx::RegistrationHandler handler,
+                        std::vector<RegisteredFunction>* functions, std::string* error) {
+  const auto* names = static_cast<const vorlanx::NameList*>(handler(vorlanx::kRequestDefinitions));
+  const auto* entries = static_cast<const vorlanx::EntryPoint*>(handler(vorlanx::kRequestEntries));
+  if (names == nullptr || entries == nullptr) {
+    *error = "the registration handler returned no list";
+    return false;
+  }
+  if (names->count < 0) {
+    *error = "negative function count " + std::to_string(names->count);
+    return false;
+  }
+  for (int32_t i = 0; i < names->count; ++i) {
+    const vorlanx::FunctionDefinition& definition = names->definitions[i];
+    RegisteredFunction function;
+    function.name.assign(definition.name, strnlen(definition.name, sizeof definition.name));
+    function.argument_count = definition.argument_count;
+    if (definition.argument_count != definition.argument_count_again ||
+        function.argument_count > kMaxArguments) {
+      *error = function.name + ": inconsistent argument counts";
+      return false;
+    }
+    for (int k = 0; k < function.argument_count; ++k) {
+      function.argument_kinds.push_back(
+          (definition.argument_kinds >> (vorlanx::kArgumentKindBits * k)) & 7u);
+    }
+    function.entry = reinterpret_cast<vorlanx::EvaluationRoutine>(entries[i + 1]);
+    functions->push_back(function);
+  }
+  return true;
+}
+
+}  // namespace
+
+Session::~Session() {
+  if (library_ != nullptr) close_library(library_);
+}
+
+bool Session::start(const std::string& module_path, std::string* error) {
+  library_ = open_library(module_path, error);
+  if (library_ == nullptr) return false;
+  auto start_module = reinterpret_cast<MainFunction>(find_symbol(library_, "mcn_main"));
+  if (start_module == nullptr) {
+    *error = module_path + ": no mcn_main";
+    return false;
+  }
+  host_.activate();
+  block_ = start_module(host_.context(), kMainSecondArgument);
+  if (block_ == nullptr || std::memcmp(block_->marker, kImageMarker, sizeof kImageMarker) != 0 ||
+      block_->magic != kImageMagic) {
+    *error = module_path + ": mcn_main returned no image information block";
+    block_ = nullptr;
+    return false;
+  }
+  for (const vorlanx::ModuleDescriptor* const* descriptor = block_->descriptor_list->descriptors;
+       *descriptor != nullptr; ++descriptor) {
+    if ((*descriptor)->signature != kDescriptorSignature ||
+        (*descriptor)->registration_handler == nullptr) {
+      *error = module_path + ": bad module descriptor";
+      return false;
+    }
+    if (!register_functions((*descriptor)->registration_handler, &functions_, error)) return false;
+  }
+  return true;
+}
+
+const RegisteredFunction* Session::find(const std::string& name) const {
+  for (const RegisteredFunction& function : functions_) {
+    if (function.name == name) return &function;
+  }
+  return nullptr;
+}
+
+Evaluation Session::evaluate(const std::string& name, const std::string& option,
+                             const double numbers[7]) {
+  const RegisteredFunction* function = find(name);
+  if (function == nullptr) {
+    std::fprintf(stderr, "qexhost: %s is not registered\n", name.c_str());
+    std::abort();
+  }
+  return host_.evaluate(function->entry, option, numbers);
+}
+
+}  // namespace qexhost

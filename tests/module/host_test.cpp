@@ -1,0 +1,186 @@
+// The substitute host itself, which every other test relies on: its
+// services and use flags, the missing value, allocation failures, and how
+// it fills the argument block and guards an evaluation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "function/outgoing_quality.hpp"
+#include "host/host.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/x87.hpp"
+#include "module/host_context.hpp"
+
+namespace {
+
+using namespace vorlanx;
+
+class SubstituteHost : public ::testing::Test {
+ protected:
+  SubstituteHost() { host_.attach_directly(); }
+  ~SubstituteHost() override { current_host = saved_host_; }
+  HostContext* saved_host_ = current_host;
+  qexhost::Host host_;
+};
+
+uint64_t bits_of(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+TEST_F(SubstituteHost, MissingValueIsASignallingNaNAtOffset368) {
+  const uint8_t* constants = reinterpret_cast<const uint8_t*>(host_.context()->constants);
+  uint64_t bits;
+  std::memcpy(&bits, constants + 368, sizeof bits);
+  EXPECT_EQ(bits, qexhost::kMissingValueBits);
+  EXPECT_EQ(bits & 0x7FF0000000000000ull, 0x7FF0000000000000ull);
+  EXPECT_EQ(bits & 0x0008000000000000ull, 0u) << "quiet bit set";
+  EXPECT_NE(bits & 0x000FFFFFFFFFFFFFull, 0u);
+  double copy = 0;
+  copy_missing_value(&copy);
+  EXPECT_EQ(bits_of(copy), qexhost::kMissingValueBits);
+}
+
+TEST_F(SubstituteHost, UpcaseConvertsLowerCaseLettersOfTheCountedTextOnly) {
+  char text[] = "aZ09-z{`\xe9qr";
+  host_upcase(text, 9);  // "qr" lies beyond the length
+  EXPECT_STREQ(text, "AZ09-Z{`\xe9qr");
+  EXPECT_EQ(host_.log().upcase_calls, 1);
+  EXPECT_EQ(host_.log().use_flag_violations, 0);
+}
+
+TEST_F(SubstituteHost, ServicesCountACallWithoutTheUseFlagAndClearTheFlag) {
+  using FatalError = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
+  HostContext* context = host_.context();
+  auto fatal = reinterpret_cast<FatalError>(context->service_tables[30][4]);
+  fatal(30, 4, 7, 8);
+  EXPECT_EQ(host_.log().use_flag_violations, 1);
+  context->table_use_flags[30] = 1;
+  fatal(30, 4, 9, 10);
+  EXPECT_EQ(host_.log().use_flag_violations, 1);
+  EXPECT_EQ(context->table_use_flags[30], 0);
+  ASSERT_EQ(host_.log().fatal_errors.size(), 2u);
+  EXPECT_EQ(host_.log().fatal_errors[1], std::make_pair(9, 10));
+
+  // The module's own calls set the flag every time.
+  host_fatal_error(1016, 0);
+  host_fatal_error(1016, 0);
+  EXPECT_EQ(host_.log().use_flag_violations, 1);
+  EXPECT_EQ(host_.log().fatal_errors.size(), 4u);
+}
+
+TEST_F(SubstituteHost, SlotsWithoutAServiceCountTheCall) {
+  using Slot = int32_t (*)(int32_t, int32_t);
+  for (auto [table, slot] : {std::pair{0, 0}, {30, 331}, {1, 3}}) {
+    reinterpret_cast<Slot>(host_.context()->service_tables[table][slot])(table, slot);
+  }
+  EXPECT_EQ(host_.log().unexpected_calls, 3);
+  EXPECT_TRUE(host_.log().fatal_errors.empty());
+}
+
+TEST_F(SubstituteHost, AllocationFailuresFollowTheSkipAndCount) {
+  struct Case {
+    int count, skip;
+    const char* pattern;  // s: served, f: failed
+  } cases[] = {{1, 0, "fss"}, {2, 1, "sffs"}, {-1, 2, "ssfff"}, {0, 0, "sss"}};
+  for (const Case& c : cases) {
+    qexhost::Host host;
+    host.attach_directly();
+    host.fail_allocations(c.count, c.skip);
+    std::string seen;
+    for (size_t i = 0; c.pattern[i]; ++i) seen += host_allocate(24) != nullptr ? 's' : 'f';
+    EXPECT_EQ(seen, c.pattern) << "count " << c.count << " skip " << c.skip;
+    EXPECT_EQ(host.log().allocations.size(), seen.size());
+  }
+  host_.attach_directly();
+  const uint8_t* block = static_cast<const uint8_t*>(host_allocate(5));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(block[i], qexhost::kFillByte);
+  EXPECT_EQ(host_.log().allocations.back().tag, 8198u);
+}
+
+// What the probe routine saw of the argument block.
+struct Seen {
+  uint16_t control_word;
+  ArgumentBlock block;
+  CountedText option;
+  std::string option_text;
+  double numbers[7];
+  uint64_t result_bits;
+} seen;
+
+int32_t probe(ArgumentBlock* block, double* result) {
+  seen.control_word = x87::store_control_word();
+  seen.block = *block;
+  seen.option = *static_cast<CountedText*>(block->arguments[0].value);
+  seen.option_text.assign(seen.option.characters, seen.option.length);
+  for (int j = 0; j < 7; ++j) seen.numbers[j] = *static_cast<double*>(block->arguments[j + 1].value);
+  std::memcpy(&seen.result_bits, result, sizeof seen.result_bits);
+  block->arguments[3].flags |= kArgumentErrorFlag;
+  block->arguments[6].flags |= kArgumentErrorFlag;
+  *result = 0.25;
+  x87::load_control_word(0x027F);
+  return STATUS_BAD_ARGUMENT;
+}
+
+TEST_F(SubstituteHost, EvaluateFillsTheBlockAndDecodesWhatTheRoutineLeft) {
+  const double numbers[7] = {1000, 1, 4, 4, 50, 100, -0.0};
+  const uint16_t before = x87::store_control_word();
+  const qexhost::Evaluation e = host_.evaluate(probe, "rEp, x", numbers);
+  EXPECT_EQ(x87::store_control_word(), before) << "the host's control word is restored";
+
+  EXPECT_EQ(seen.control_word, qexhost::kEvaluationControlWord);
+  const uint8_t* header = seen.block.header;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(header[i], qexhost::kFillByte) << "header byte " << i;
+  for (int j = 0; j < 8; ++j) {
+    const ArgumentSlot& slot = seen.block.arguments[j];
+    EXPECT_EQ(slot.flags, 0) << "argument " << j;
+    EXPECT_EQ(slot.reserved_0, qexhost::kFillByte);
+    EXPECT_EQ(slot.reserved_2[0], qexhost::kFillByte);
+    EXPECT_EQ(slot.reserved_2[1], qexhost::kFillByte);
+  }
+  EXPECT_EQ(seen.option.length, 6);
+  EXPECT_EQ(seen.option_text, "rEp, x");
+  for (int j = 0; j < 7; ++j) EXPECT_EQ(bits_of(seen.numbers[j]), bits_of(numbers[j]));
+  EXPECT_NE(seen.result_bits, qexhost::kMissingValueBits) << "pre-filled unlike the missing value";
+
+  EXPECT_EQ(e.status, STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(e.flagged, 3);
+  EXPECT_EQ(e.flags_set, 2);
+  EXPECT_EQ(e.result, 0.25);
+  EXPECT_EQ(e.result_bits, bits_of(0.25));
+  EXPECT_FALSE(e.math_error);
+  EXPECT_EQ(e.control_word_after, 0x027F);
+}
+
+MathErrorRecord planted = {kMathErrorDomain, "POW", 0.5, -2.0, 1.797693e308};
+
+int32_t raises_math_error(ArgumentBlock*, double* result) {
+  copy_missing_value(result);
+  x87::load_control_word(0x0F7F);
+  host_math_error(&planted);
+  *result = 1.0;  // not reached
+  return STATUS_OK;
+}
+
+TEST_F(SubstituteHost, AMathErrorLeavesTheEvaluationAndIsRecorded) {
+  const double numbers[7] = {};
+  const uint16_t before = x87::store_control_word();
+  const qexhost::Evaluation e = host_.evaluate(raises_math_error, "R", numbers);
+  EXPECT_EQ(x87::store_control_word(), before);
+  EXPECT_TRUE(e.math_error);
+  EXPECT_EQ(e.status, qexhost::kStatusMathError);
+  EXPECT_EQ(e.result_bits, qexhost::kMissingValueBits);
+  EXPECT_EQ(e.control_word_after, 0x0F7F);
+  EXPECT_EQ(host_.log().math_errors, 1);
+  EXPECT_EQ(std::memcmp(&host_.log().last_math_error, &planted, sizeof planted), 0);
+  EXPECT_EQ(host_.log().use_flag_violations, 0);
+
+  // Outside an evaluation the service records the error and returns.
+  host_math_error(&planted);
+  EXPECT_EQ(host_.log().math_errors, 2);
+}
+
+}  // namespace
