@@ -23,9 +23,9 @@ constexpr double kLogZero = -9007199254740992.0;
 // Domain: all x; the small tail stays finite to |x| ~ 1e154 (beyond, x^2
 // overflows and it is -inf); NaN gives NaN.
 // Status 0; 1 when mills_ratio failed, with only log_density written.
-// Accuracy (tests/data/normal_log_tails.csv, |x| <= 1000): both tails within
-// 2.2e-16 relative where |log| >= 1e-3; the small
-// tail within 8.9e-15 absolute for |x| < 5 (erfc's error).
+// Accuracy (tests/data/normal_log_tails.csv, |x| <= 1e100, both tails
+// wherever they lie in the double range): |x| >= 5 within 2.6e-16 relative;
+// |x| < 5 within 3.2e-15 relative (erfc's error); log_density 1.1e-16.
 int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double* log_density);
 
 // R(x) = (1 - Phi(x)) / phi(x).
@@ -36,11 +36,10 @@ int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double*
 //     u = 1/x (Abramowitz and Stegun 26.2.14), by the forward three-term
 //     recurrence, until two convergents agree to 5 * 2^-53 relative.
 // Status 0; 1 when the fraction has not converged within 100 steps (the
-// 101st convergent is stored). The fraction converges in at most 22 steps
-// (x = 5) and needs fewer as x grows, so status 1 is never returned for
-// any x.
-// Accuracy (tests/data/normal_mills.csv): within 4.4e-16 relative for x >= 5,
-// within 3.9e-14 relative for -10 <= x < 5.
+// 101st convergent is stored). It converges in 23 steps at x = 5 and in
+// fewer as x grows (12 at 10, 5 at 100), so no x reaches the cap.
+// Accuracy (tests/data/normal_mills.csv): within 1.8e-16 relative for
+// x >= 5; 3.7e-14 for x < 5 (at x = -37: the exponent x^2/2 rounded to double).
 int32_t mills_ratio(double x, double* ratio);
 
 }  // namespace vorlanx

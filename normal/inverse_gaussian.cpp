@@ -1,0 +1,50 @@
+// The inverse Gaussian distribution function.
+#include "normal/inverse_gaussian.hpp"
+
+#include "kernels/error_function.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/x87.hpp"
+#include "normal/horner.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+constexpr double kInverseSqrtTwo = 0.7071067811865476;
+constexpr double kInverseSqrtPi = 0.5641895835477563;
+// Above this h, erfc(h) by its asymptotic form with the exponents merged.
+constexpr double kAsymptoticAbove = 4.0;
+// Below this merged exponent the second term is taken as 0.
+constexpr double kUnderflowExponent = -708.3964185;
+
+// Cody's rational approximation for erfc on x > 4 in the variable 1/x^2, the
+// same P and Q as the error-function kernel's; highest power first:
+// P6, P1, ..., P5 and 1, Q1, ..., Q5.
+constexpr long double kP[] = {0.016315387137302097, 0.30532663496123236, 0.36034489994980445,
+                              0.12578172611122926,  0.016083785148742275, 0.0006587491615298378};
+constexpr long double kQ[] = {1.0,                2.568520192289822,   1.8729528499234604,
+                              0.5279051029514285, 0.06051834131244132, 0.0023352049762686918};
+
+}  // namespace
+
+double inverse_gaussian_cdf(double x, double lambda) {
+  if (!(x < 0 || x > 0)) return 0;  // 0 and NaN
+  const long double r = x87::square_root(x);
+  const long double s = x87::square_root(lambda);
+  const long double i = 1 / r;
+  const long double h = (r + i) * s * kInverseSqrtTwo;
+  long double second;  // e^(2 lambda) Phi(-sqrt(lambda/x)(x + 1))
+  if (!(h > kAsymptoticAbove)) {
+    second = exponential(lambda * 2.0) * error_function_complement(h) * 0.5L;
+  } else {
+    const long double g = 1 / (h * h);
+    const long double ratio = g * horner(kP, g) / horner(kQ, g);
+    const double exponent = lambda * 2.0 - h * h;
+    second = exponent >= kUnderflowExponent
+                 ? exponential(exponent) / h * (kInverseSqrtPi - ratio) * 0.5L
+                 : 0;
+  }
+  return normal_cdf((r - i) * s) + second;
+}
+
+}  // namespace vorlanx

@@ -1,0 +1,95 @@
+// Logarithms of the standard normal tails and density, and the Mills ratio.
+#include "normal/log_normal_tails.hpp"
+
+#include "kernels/error_function.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/log_gamma.hpp"
+#include "kernels/x87.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+// ln sqrt(2 pi).
+constexpr double kLogSqrtTwoPi = 0.9189385332046728;
+constexpr double kInverseSqrtTwo = 0.7071067811865476;
+// From |x| = 5 on, the small tail comes from the continued fraction.
+constexpr double kFractionThreshold = 5.0;
+// Below x = -10, 1 - Phi(x) is 1 to double precision.
+constexpr double kUpperTailIsOne = -10.0;
+// Below this log a probability is 0 in double (e^-745.2 is half the
+// smallest subnormal).
+constexpr double kLogUnderflow = -746.0;
+// Two convergents agreeing to 5 * 2^-53 relative end the fraction.
+constexpr long double kFractionTolerance = 5.551115123125785e-16;
+// Steps that may meet the test; one more is computed before giving up.
+constexpr int kFractionSteps = 100;
+
+}  // namespace
+
+int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double* log_density) {
+  // The small tail t is kept extended: the large tail's relative error is
+  // t's absolute one, which t rounded to double would make ~5e-14 at t = -450.
+  const long double density = (-0.5L * x) * x - kLogSqrtTwoPi;
+  *log_density = density;
+  const double a = __builtin_fabs(x);
+  long double small_tail;  // ln(1 - Phi(|x|))
+  if (!(a >= kFractionThreshold)) {
+    small_tail = x87::natural_log(0.5 * error_function_complement(a * kInverseSqrtTwo));
+  } else {
+    double ratio;
+    if (mills_ratio(a, &ratio) != 0) return 1;
+    small_tail = x87::natural_log(ratio) + density;
+  }
+  // e^t with t = t0 + t1, t0 = t rounded to double: e^t0 (1 + t1); 0 once it
+  // is below the double range (t = -inf for |x| beyond ~1.9e154 included).
+  const double rounded = small_tail;
+  const long double small_probability =
+      rounded < kLogUnderflow ? 0 : exponential(rounded) * (1 + (small_tail - rounded));
+  const double large_tail = log_one_plus(-small_probability);
+  if (x > 0) {
+    *log_upper = small_tail;
+    *log_lower = large_tail;
+  } else {
+    *log_lower = small_tail;
+    *log_upper = large_tail;
+  }
+  return 0;
+}
+
+int32_t mills_ratio(double x, double* ratio) {
+  if (!(x >= kFractionThreshold)) {
+    long double r = exponential(x * (x * 0.5) + kLogSqrtTwoPi);  // 1/phi(x)
+    if (x >= kUpperTailIsOne) r = normal_cdf(-x) * r;
+    *ratio = r;
+    return 0;
+  }
+  // Convergents A_k/B_k of u/(1+ s/(1+ 2s/(1+ ...))), s = u^2, with
+  // A_k = A_{k-1} + k s A_{k-2} and B_k likewise.
+  const long double u = 1.0L / x;
+  const long double s = u * u;
+  long double h = s;
+  long double a0 = 0, a1 = u, b0 = 1, b1 = 1;
+  long double previous = u, convergent;
+  bool converged;
+  int step = 0;
+  do {
+    ++step;
+    const long double a = a1 + h * a0;
+    const long double b = b1 + h * b0;
+    convergent = a / b;
+    long double change = convergent - previous;
+    if (change < 0) change = -change;
+    converged = change <= convergent * kFractionTolerance;
+    h += s;
+    a0 = a1;
+    a1 = a;
+    b0 = b1;
+    b1 = b;
+    previous = convergent;
+  } while (!converged && step <= kFractionSteps);
+  *ratio = convergent;
+  return converged && step <= kFractionSteps ? 0 : 1;
+}
+
+}  // namespace vorlanx

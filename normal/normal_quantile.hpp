@@ -1,0 +1,26 @@
+// The standard normal quantile.
+#pragma once
+
+namespace vorlanx {
+
+// z = Phi^-1(p), the point below which a standard normal variable falls with
+// probability p.
+//   p = 0 (and NaN): -sqrt(1416.792837) = -37.640...; p = 1: 7.941345326170997.
+//   1e-16 <= p < 1: with q = min(p, 1 - p) and s = sqrt(-2 ln q) - sqrt(ln 4),
+//     z = s N(s)/D(s) for q > 0.01 and z = s P(1/s)/Q(1/s) for q <= 0.01,
+//     negated for p <= 0.5 (rational approximations of degree 7 and 8 in
+//     extended precision).
+//   0 < p < 1e-16: Newton's method on ln Phi(z) = ln p from -sqrt(-2 ln p),
+//     with ln Phi from log_normal_tails, until ln Phi agrees with ln p to
+//     1e-12 relative; at most 30 steps, the result carrying the step made
+//     after the last evaluation. At the cap, or when log_normal_tails fails,
+//     the fallback -sqrt(-2 ln 2.2250738585072014e-306) = -37.517...
+//   p < 0: NaN (the logarithm of p); p > 1: NaN.
+// Accuracy (tests/data/normal_quantile.csv, 1e-16 <= p < 1): within 1.7e-14
+// relative where |p - 0.5| >= 0.001 (1.2e-16 for q <= 0.01; the worst at
+// p = 0.499 is the double sqrt(ln 4) being 2.75e-17 off), 4.1e-17 absolute
+// nearer 0.5; the Newton search (p from 1e-16 down to 4.9e-324) within
+// 1.2e-16 relative.
+double normal_quantile(double p);
+
+}  // namespace vorlanx

@@ -1,0 +1,302 @@
+// Normal mixtures: log tails, validation, sorting and the quantile search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "host/host.hpp"
+#include "normal/log_normal_tails.hpp"
+#include "normal/normal_mixture.hpp"
+#include "tools/accuracy/normal_rows.hpp"
+
+namespace {
+
+using accuracy::Components;
+using vorlanx::NormalMixture;
+
+class NormalMixtureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { host_.attach_directly(); }
+
+  static reference::Table table(const char* name) { return reference::load(VORLANX_TEST_DATA, name); }
+  static Components components(const char* name) {
+    return accuracy::load_components(table("normal_mixtures.csv")).at(name);
+  }
+
+  qexhost::Host host_;
+};
+
+// F(x) of the components by the C library, in long double, for backward errors.
+long double mixture_cdf(const Components& c, double x) {
+  long double f = 0;
+  for (size_t k = 0; k < c.weights.size(); ++k)
+    f += c.weights[k] * 0.5L * std::erfc(-(x - c.means[k]) / (c.sds[k] * std::sqrt(2.0L)));
+  return f;
+}
+
+TEST_F(NormalMixtureTest, LogTailsAndDensityAgreeWithReference) {
+  const auto mixtures = table("normal_mixtures.csv");
+  const auto tails = table("normal_mixture_tails.csv");
+  for (const auto& row : {accuracy::measure_mixture_log_lower(mixtures, accuracy::log_away_from_zero(tails, "log_lower")),
+                          accuracy::measure_mixture_log_upper(mixtures, accuracy::log_away_from_zero(tails, "log_upper"))})
+    EXPECT_LE(row.max_relative(), 1.5e-14) << row.routine() << " " << row.where_relative();
+  // A large tail near 0 is the log-sum of the ln w_k: a few 1e-17 absolute.
+  for (const auto& row : {accuracy::measure_mixture_log_lower(mixtures, accuracy::log_near_zero(tails, "log_lower")),
+                          accuracy::measure_mixture_log_upper(mixtures, accuracy::log_near_zero(tails, "log_upper"))})
+    EXPECT_LE(row.max_absolute(), 1.5e-16) << row.routine() << " " << row.where_absolute();
+  auto density = accuracy::measure_mixture_log_density(mixtures, tails);
+  EXPECT_LE(density.max_relative(), 5e-16) << density.where_relative();
+}
+
+// The search stops once a step moves less than 1e-5, so the last Newton or
+// model step leaves up to a few 1e-12 relative.
+TEST_F(NormalMixtureTest, QuantilesAgreeWithHighPrecisionRoots) {
+  const auto mixtures = table("normal_mixtures.csv");
+  const auto roots = table("normal_mixture_quantile.csv");
+  auto away = accuracy::measure_mixture_quantile(mixtures, accuracy::roots_away_from_zero(roots));
+  EXPECT_GT(away.points(), 50);
+  EXPECT_LE(away.max_relative(), 5e-12) << away.where_relative();
+  auto near = accuracy::measure_mixture_quantile(mixtures, accuracy::roots_near_zero(roots));
+  EXPECT_LE(near.max_absolute(), 5e-13) << near.where_absolute();
+}
+
+// Where F is flat (the separated mixture's median: f ~ 1e-22 over [-5, 5])
+// p does not fix the root; the point found must give F = p.
+TEST_F(NormalMixtureTest, FlatRootsMeetTheProbability) {
+  const auto all = accuracy::load_components(table("normal_mixtures.csv"));
+  const auto flat = accuracy::flat_roots(table("normal_mixture_quantile.csv"));
+  ASSERT_FALSE(flat.rows.empty());
+  for (const auto& r : flat.rows) {
+    Components c = all.at(r.text("mixture"));
+    NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+    m.probability = r.number("p");
+    ASSERT_EQ(vorlanx::normal_mixture(&m), 0) << r.line;
+    EXPECT_NEAR(static_cast<double>(mixture_cdf(all.at(r.text("mixture")), m.point) / m.probability), 1.0, 2e-16)
+        << "line " << r.line << " x=" << m.point;
+  }
+}
+
+TEST_F(NormalMixtureTest, SingleStandardNormal) {
+  struct Case {
+    double p;
+    int32_t mode;
+    double expected;
+  };
+  for (const Case& c : {Case{0.3, vorlanx::MODE_LOWER_TAIL, -0.52440051270804066},
+                        Case{0.7, vorlanx::MODE_UPPER_TAIL, 0.52440051270804066},
+                        // ln F at the mean equals ln p: not above it, so the upper tail.
+                        Case{0.5, vorlanx::MODE_UPPER_TAIL, 0.0}}) {
+    Components one = components("single");
+    NormalMixture m = accuracy::mixture_record(one, vorlanx::MIXTURE_QUANTILE);
+    m.probability = c.p;
+    ASSERT_EQ(vorlanx::normal_mixture(&m), 0) << c.p;
+    EXPECT_EQ(m.search_mode, c.mode) << c.p;
+    EXPECT_NEAR(m.point, c.expected, 1e-15) << c.p;
+    // The record's results belong to the returned point.
+    EXPECT_NEAR(std::exp(m.log_lower), c.p, 1e-15) << c.p;
+  }
+}
+
+TEST_F(NormalMixtureTest, BetweenSeparatedMeansTheBracketedSearch) {
+  Components c = components("separated");
+  NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+  m.probability = 0.3;
+  ASSERT_EQ(vorlanx::normal_mixture(&m), 0);
+  EXPECT_EQ(m.search_mode, vorlanx::MODE_BRACKETED);
+  EXPECT_NEAR(m.point, -9.7466528968642, 1e-11);
+}
+
+// p outside (0, 1) has no finite quantile, and without components there is
+// nothing to search: status 1, and the record's point and results and the
+// arrays stay as they were.
+TEST_F(NormalMixtureTest, NoQuantileForImpossibleRequests) {
+  struct Case {
+    double p;
+    int32_t count;
+  };
+  for (const Case& c : {Case{0.0, 2}, Case{1.0, 2}, Case{-0.25, 2}, Case{1.5, 2}, Case{NAN, 2},
+                        Case{INFINITY, 2}, Case{0.5, 0}}) {
+    Components comps = components("separated");
+    NormalMixture m = accuracy::mixture_record(comps, vorlanx::MIXTURE_QUANTILE);
+    m.component_count = c.count;
+    m.probability = c.p;
+    m.point = 123.0;
+    m.log_lower = m.log_upper = m.log_density = 7.0;
+    EXPECT_EQ(vorlanx::normal_mixture(&m), 1) << c.p << " n=" << c.count;
+    EXPECT_EQ(m.point, 123.0);
+    EXPECT_EQ(m.log_lower, 7.0);
+    EXPECT_EQ(m.log_density, 7.0);
+    EXPECT_EQ(comps.means, components("separated").means);
+  }
+}
+
+// The cap: the lowest mean carries a zero standard deviation (a step
+// smoothed over 1e-8) and p lies far below it. Newton's step from the mean
+// overshoots to where that component is nothing, the next is clamped back
+// to the mean, and so on: 40 iterations without success, status 1 with the
+// last iterate (the mean, after an even number) in point.
+TEST_F(NormalMixtureTest, SearchCapReturnsStatusOneWithTheLastIterate) {
+  Components c{{0.5, 0.5}, {-9.0, 1.5}, {0.0, 0.125}};
+  NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+  m.probability = 1e-55;
+  EXPECT_EQ(vorlanx::normal_mixture(&m), 1);
+  EXPECT_EQ(m.search_mode, vorlanx::MODE_LOWER_TAIL);
+  EXPECT_EQ(m.point, -9.0);
+}
+
+// ---- validation ----------------------------------------------------------------
+
+struct ValidationCase {
+  const char* what;
+  std::vector<double> weights, sds;
+  int32_t expected;
+};
+
+TEST_F(NormalMixtureTest, ValidationCodesInTheirOrder) {
+  const double nan = NAN;
+  const ValidationCase cases[] = {
+      {"0.3 + 0.7 (below 1 by an ulp)", {0.3, 0.7}, {1, 1}, 0},
+      {"sum a few ulps above 1", {0.1, 0.2, 0.3, 0.4}, {1, 1, 1, 1}, 0},
+      {"0.3 + 0.71", {0.3, 0.71}, {1, 1}, 20},
+      {"total short", {0.3, 0.3}, {1, 1}, 20},
+      {"zero weight: k + n", {0.0, 1.0}, {1, 1}, 2},
+      {"weight above 1", {0.5, 1.5}, {1, 1}, 3},
+      {"NaN weight", {nan, 0.5}, {1, 1}, 2},
+      {"negative sd: 2n + k", {0.5, 0.5}, {1, -1}, 5},
+      {"NaN sd", {0.5, 0.5}, {nan, 1}, 4},
+      {"sd of k = 0 before weight of k = 1", {0.5, -0.5}, {-1, 1}, 4},
+      {"partial sum before sd of the same k", {0.6, 0.6}, {1, -1}, 20},
+      {"one component, bad weight: k + n = 1", {1.5}, {1}, 1},
+      {"no components", {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> w = c.weights, sd = c.sds, mu(w.size(), 0.0);
+    NormalMixture m{};
+    m.component_count = static_cast<int32_t>(w.size());
+    m.weights = w.data();
+    m.means = mu.data();
+    m.sds = sd.data();
+    EXPECT_EQ(vorlanx::normal_mixture(&m), c.expected) << c.what;
+    // Marked only when validated with components; a failure leaves it clear.
+    EXPECT_EQ(m.flags & vorlanx::MIXTURE_VALIDATED, c.expected == 0 && !w.empty() ? 1 : 0) << c.what;
+  }
+}
+
+TEST_F(NormalMixtureTest, NoComponentsGiveTheLogOfZeroAndNegativeCountsTheirCode) {
+  NormalMixture m{};
+  EXPECT_EQ(vorlanx::normal_mixture(&m), 0);
+  EXPECT_EQ(m.log_lower, vorlanx::kLogZero);
+  EXPECT_EQ(m.log_upper, vorlanx::kLogZero);
+  EXPECT_EQ(m.log_density, vorlanx::kLogZero);
+  m.component_count = -1;
+  EXPECT_EQ(vorlanx::normal_mixture(&m), -10);
+}
+
+TEST_F(NormalMixtureTest, SortsOnlyInQuantileMode) {
+  for (int32_t options : {0, vorlanx::MIXTURE_QUANTILE}) {
+    Components c{{0.2, 0.3, 0.5}, {3.0, 1.0, 2.0}, {0.3, 0.1, 0.2}};
+    NormalMixture m = accuracy::mixture_record(c, options);
+    m.probability = 0.5;
+    ASSERT_EQ(vorlanx::normal_mixture(&m), 0) << options;
+    if (options == 0) {
+      EXPECT_EQ(c.means, (std::vector<double>{3.0, 1.0, 2.0}));
+    } else {
+      EXPECT_EQ(c.means, (std::vector<double>{1.0, 2.0, 3.0}));
+      EXPECT_EQ(c.weights, (std::vector<double>{0.3, 0.5, 0.2}));
+      EXPECT_EQ(c.sds, (std::vector<double>{0.1, 0.2, 0.3}));
+    }
+  }
+}
+
+TEST_F(NormalMixtureTest, ShellSortOrdersManyComponents) {
+  Components c;
+  for (int k = 0; k < 23; ++k) {
+    c.weights.push_back(1.0 / 23);
+    c.means.push_back(std::fmod(k * 7.0, 23.0) - (k % 3 == 0 ? 0.0 : 11.0));
+    c.sds.push_back(c.means.back() * 0.01 + 1.0);  // travels with its mean
+  }
+  c.weights.back() = 1.0 - (22.0 / 23);
+  NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+  m.probability = 0.5;
+  ASSERT_EQ(vorlanx::normal_mixture(&m), 0);
+  for (int k = 1; k < 23; ++k) EXPECT_LE(c.means[k - 1], c.means[k]) << k;
+  for (int k = 0; k < 23; ++k) EXPECT_EQ(c.sds[k], c.means[k] * 0.01 + 1.0) << k;
+}
+
+TEST_F(NormalMixtureTest, ValidatedRecordSkipsValidationAndSorting) {
+  Components c{{0.5, 0.5}, {3.0, 1.0}, {1.0, 1.0}};
+  NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+  m.probability = 0.5;
+  ASSERT_EQ(vorlanx::normal_mixture(&m), 0);
+  ASSERT_EQ(c.means, (std::vector<double>{1.0, 3.0}));
+  // Changed arrays are neither checked nor sorted again.
+  c.means = {5.0, 4.0};
+  c.weights = {0.5, 0.75};
+  m.means = c.means.data();
+  m.weights = c.weights.data();
+  m.options = 0;
+  m.point = 4.5;
+  EXPECT_EQ(vorlanx::normal_mixture(&m), 0);
+  EXPECT_EQ(c.means, (std::vector<double>{5.0, 4.0}));
+  EXPECT_GT(m.log_lower, std::log(0.5));  // 0.5 Phi(-0.5) + 0.75 Phi(0.5) > 0.5
+}
+
+// ---- the pieces -------------------------------------------------------------------
+
+TEST_F(NormalMixtureTest, EqualComponentsGiveTheSingleComponentsResults) {
+  Components two{{0.5, 0.5}, {0.0, 0.0}, {1.0, 1.0}};
+  NormalMixture m = accuracy::mixture_record(two, 0);
+  for (double x : {-40.0, -3.0, 0.0, 1.5, 40.0}) {
+    m.point = x;
+    ASSERT_EQ(vorlanx::mixture_log_tails(&m), 0);
+    double lower, upper, density;
+    ASSERT_EQ(vorlanx::log_normal_tails(x, &lower, &upper, &density), 0);
+    EXPECT_NEAR(m.log_lower, lower, 2e-16 * std::max(1.0, std::fabs(lower))) << x;
+    EXPECT_NEAR(m.log_upper, upper, 2e-16 * std::max(1.0, std::fabs(upper))) << x;
+    EXPECT_NEAR(m.log_density, density, 2e-16 * std::max(1.0, std::fabs(density))) << x;
+    EXPECT_LE(m.log_lower, 0.0);
+    EXPECT_LE(m.log_upper, 0.0);
+  }
+}
+
+TEST_F(NormalMixtureTest, ProbeStoresByMode) {
+  Components c = components("single");
+  NormalMixture m = accuracy::mixture_record(c, 0);
+  vorlanx::ProbeArrays a{};
+  a.X[2] = -1.0;
+  m.search_mode = vorlanx::MODE_BRACKETED;
+  ASSERT_EQ(vorlanx::mixture_probe(&m, 2, a.X, a.F, a.D, a.L, a.U), 0);
+  EXPECT_EQ(m.point, -1.0);
+  EXPECT_EQ(a.F[2], a.L[2]);
+  EXPECT_NEAR(a.D[2], std::exp(m.log_density - m.log_lower), 1e-15);  // f/F
+  m.search_mode = vorlanx::MODE_UPPER_TAIL;
+  ASSERT_EQ(vorlanx::mixture_probe(&m, 1, a.X, a.F, a.D, a.L, a.U), 0);  // X[1] = 0
+  EXPECT_EQ(a.F[1], a.U[1]);
+  EXPECT_EQ(a.D[1], m.log_density);
+  m.search_mode = vorlanx::MODE_LOWER_TAIL;
+  a.X[3] = 2.0;
+  ASSERT_EQ(vorlanx::mixture_probe(&m, 3, a.X, a.F, a.D, a.L, a.U), 0);
+  EXPECT_EQ(a.F[3], a.L[3]);
+  // An unknown mode: L, U, D stored, F untouched, status 1000.
+  m.search_mode = 7;
+  a.X[4] = 1.0;
+  a.F[4] = 42.0;
+  EXPECT_EQ(vorlanx::mixture_probe(&m, 4, a.X, a.F, a.D, a.L, a.U), vorlanx::kProbeUnknownMode);
+  EXPECT_EQ(a.F[4], 42.0);
+  EXPECT_EQ(a.L[4], m.log_lower);
+  EXPECT_EQ(a.U[4], m.log_upper);
+  EXPECT_EQ(a.D[4], m.log_density);
+}
+
+TEST_F(NormalMixtureTest, LogAddExpClamped) {
+  using vorlanx::log_add_exp_clamped;
+  EXPECT_EQ(log_add_exp_clamped(-0.1, -0.1, 1), 0.0);
+  EXPECT_NEAR(log_add_exp_clamped(-0.1, -0.1, 0), -0.1 + std::log(2.0), 1e-16);
+  EXPECT_EQ(log_add_exp_clamped(vorlanx::kLogZero, -3.5, 1), -3.5);
+  EXPECT_EQ(log_add_exp_clamped(-3.5, vorlanx::kLogZero, 0), -3.5);
+  EXPECT_NEAR(log_add_exp_clamped(-800.0, -801.0, 1), -800.0 + std::log1p(std::exp(-1.0)), 1e-13);
+  EXPECT_EQ(log_add_exp_clamped(-1e-17, -2.0, 1), 0.0);
+}
+
+}  // namespace

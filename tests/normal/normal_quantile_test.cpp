@@ -1,0 +1,59 @@
+// The standard normal quantile.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "normal/normal_quantile.hpp"
+#include "tools/accuracy/normal_rows.hpp"
+
+namespace {
+
+using vorlanx::normal_quantile;
+
+reference::Table quantiles() { return reference::load(VORLANX_TEST_DATA, "normal_quantile.csv"); }
+
+TEST(NormalQuantile, WithinTenToTheMinus13RelativeOverTheRationalRange) {
+  for (const char* set : {"central", "tail"}) {
+    auto row = accuracy::measure_normal_quantile(accuracy::quantile_set(quantiles(), set));
+    EXPECT_GT(row.points(), 10);
+    EXPECT_LE(row.max_relative(), 1e-13) << set << " " << row.where_relative();
+  }
+}
+
+TEST(NormalQuantile, WithinTenToTheMinus15AbsoluteNearOneHalf) {
+  auto row = accuracy::measure_normal_quantile(accuracy::quantile_set(quantiles(), "near half"));
+  EXPECT_LE(row.max_absolute(), 1e-15) << row.where_absolute();
+}
+
+// p < 1e-16 down to the smallest subnormal: the log-scale Newton search.
+TEST(NormalQuantile, LogScaleSearchToFullPrecision) {
+  auto row = accuracy::measure_normal_quantile(accuracy::quantile_set(quantiles(), "search"));
+  EXPECT_GT(row.points(), 10);
+  EXPECT_LE(row.max_relative(), 5e-16) << row.where_relative();
+}
+
+TEST(NormalQuantile, EndPointsAndFixedValues) {
+  EXPECT_EQ(normal_quantile(0.0), -std::sqrt(1416.792837));
+  EXPECT_EQ(normal_quantile(NAN), -std::sqrt(1416.792837));
+  EXPECT_EQ(normal_quantile(1.0), 7.941345326170997);
+  EXPECT_NEAR(normal_quantile(0.9999999999999999), 8.2095, 1e-4);  // above the value at 1
+  EXPECT_LE(std::fabs(normal_quantile(0.5)), 1e-16);
+  // The smallest subnormal lies below the search's fallback -37.517...
+  EXPECT_LT(normal_quantile(std::numeric_limits<double>::denorm_min()), -38.4);
+}
+
+TEST(NormalQuantile, NoQuantileOutsideTheUnitInterval) {
+  for (double p : {-1e-300, -0.5, -1.0, 1.0000000000000002, 2.0})
+    EXPECT_TRUE(std::isnan(normal_quantile(p))) << p;
+}
+
+// Both sides of each switch give nearly the same value.
+TEST(NormalQuantile, ContinuousAcrossTheSwitches) {
+  for (double p : {0.01, 1e-16}) {
+    const double below = std::nextafter(p, 0.0);
+    EXPECT_NEAR(normal_quantile(below), normal_quantile(p), 1e-13 * std::fabs(normal_quantile(p))) << p;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "tools/accuracy/normal_rows.hpp"
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+
+#include "normal/inverse_gaussian.hpp"
+#include "normal/log_normal_tails.hpp"
+#include "normal/normal_quantile.hpp"
+
+namespace accuracy {
+
+namespace {
+
+std::string file_of(const reference::Table& t) {
+  return t.path.substr(t.path.find_last_of('/') + 1) + t.subset;
+}
+
+// One row: evaluate(row) against the reference column, over the rows whose
+// reference lies in the normal double range (or is 0).
+template <typename Evaluate>
+Row measure(const std::string& routine, const reference::Table& table,
+            const std::vector<std::string>& inputs, const std::string& reference_column,
+            Evaluate evaluate) {
+  Row row(routine, file_of(table));
+  for (const auto& r : table.rows) {
+    const long double exact = r.extended(reference_column);
+    if (exact != 0 && std::fabs(exact) < DBL_MIN) continue;
+    std::string arguments;
+    for (const auto& column : inputs) arguments += (arguments.empty() ? "" : " ") + column + "=" + r.text(column);
+    row.add(evaluate(r), exact, where(r, arguments));
+  }
+  return row;
+}
+
+reference::Table named(reference::Table t, const std::string& subset) {
+  t.subset = subset;
+  return t;
+}
+
+struct Tails {
+  double lower, upper, density;
+};
+
+Tails log_tails_at(double x) {
+  Tails t;
+  if (vorlanx::log_normal_tails(x, &t.lower, &t.upper, &t.density) != 0) t = {NAN, NAN, NAN};
+  return t;
+}
+
+Tails mixture_tails_at(const std::map<std::string, Components>& all, const reference::Row& r) {
+  Components c = all.at(r.text("mixture"));
+  vorlanx::NormalMixture m = mixture_record(c, 0);
+  m.point = r.number("x");
+  if (vorlanx::normal_mixture(&m) != 0) return {NAN, NAN, NAN};
+  return {m.log_lower, m.log_upper, m.log_density};
+}
+
+}  // namespace
+
+reference::Table below_five(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) < 5; }),
+               " (|x| < 5)");
+}
+
+reference::Table from_five_on(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) >= 5; }),
+               " (|x| >= 5)");
+}
+
+Row measure_log_lower_tail(const reference::Table& t) {
+  return measure("log_normal_tails lower", t, {"x"}, "log_lower",
+                 [](const reference::Row& r) { return log_tails_at(r.number("x")).lower; });
+}
+
+Row measure_log_upper_tail(const reference::Table& t) {
+  return measure("log_normal_tails upper", t, {"x"}, "log_upper",
+                 [](const reference::Row& r) { return log_tails_at(r.number("x")).upper; });
+}
+
+Row measure_log_normal_density(const reference::Table& t) {
+  return measure("log_normal_tails density", t, {"x"}, "log_density",
+                 [](const reference::Row& r) { return log_tails_at(r.number("x")).density; });
+}
+
+reference::Table mills_below_five(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) { return r.number("x") < 5; }),
+               " (x < 5)");
+}
+
+reference::Table mills_from_five_on(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) { return r.number("x") >= 5; }),
+               " (x >= 5)");
+}
+
+Row measure_mills_ratio(const reference::Table& t) {
+  return measure("mills_ratio", t, {"x"}, "ratio", [](const reference::Row& r) {
+    double ratio;
+    return vorlanx::mills_ratio(r.number("x"), &ratio) == 0 ? ratio : NAN;
+  });
+}
+
+reference::Table quantile_set(const reference::Table& t, const std::string& set) {
+  return named(reference::select(t, [&](const reference::Row& r) { return r.text("set") == set; }),
+               " (" + set + ")");
+}
+
+Row measure_normal_quantile(const reference::Table& t) {
+  return measure("normal_quantile", t, {"p"}, "z",
+                 [](const reference::Row& r) { return vorlanx::normal_quantile(r.number("p")); });
+}
+
+reference::Table large_shapes_only(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) { return r.number("lambda") >= 100; }),
+               " (lambda >= 100)");
+}
+
+Row measure_inverse_gaussian(const reference::Table& t) {
+  return measure("inverse_gaussian_cdf", t, {"x", "lambda"}, "cdf", [](const reference::Row& r) {
+    return vorlanx::inverse_gaussian_cdf(r.number("x"), r.number("lambda"));
+  });
+}
+
+std::map<std::string, Components> load_components(const reference::Table& mixtures) {
+  std::map<std::string, Components> all;
+  for (const auto& r : mixtures.rows) {
+    Components& c = all[r.text("mixture")];
+    c.weights.push_back(r.number("weight"));
+    c.means.push_back(r.number("mean"));
+    c.sds.push_back(r.number("sd"));
+  }
+  return all;
+}
+
+vorlanx::NormalMixture mixture_record(Components& c, int32_t options) {
+  vorlanx::NormalMixture m{};
+  m.options = options;
+  m.component_count = static_cast<int32_t>(c.weights.size());
+  m.weights = c.weights.data();
+  m.means = c.means.data();
+  m.sds = c.sds.data();
+  return m;
+}
+
+Row measure_mixture_log_lower(const reference::Table& mixtures, const reference::Table& t) {
+  const auto all = load_components(mixtures);
+  return measure("normal_mixture log lower", t, {"mixture", "x"}, "log_lower",
+                 [&](const reference::Row& r) { return mixture_tails_at(all, r).lower; });
+}
+
+Row measure_mixture_log_upper(const reference::Table& mixtures, const reference::Table& t) {
+  const auto all = load_components(mixtures);
+  return measure("normal_mixture log upper", t, {"mixture", "x"}, "log_upper",
+                 [&](const reference::Row& r) { return mixture_tails_at(all, r).upper; });
+}
+
+Row measure_mixture_log_density(const reference::Table& mixtures, const reference::Table& t) {
+  const auto all = load_components(mixtures);
+  return measure("normal_mixture log density", t, {"mixture", "x"}, "log_density",
+                 [&](const reference::Row& r) { return mixture_tails_at(all, r).density; });
+}
+
+reference::Table log_away_from_zero(const reference::Table& t, const std::string& column) {
+  return named(reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) >= 1e-3; }),
+               " (|" + column + "| >= 1e-3)");
+}
+
+reference::Table log_near_zero(const reference::Table& t, const std::string& column) {
+  return named(reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) < 1e-3; }),
+               " (|" + column + "| < 1e-3)");
+}
+
+namespace {
+
+// How far a relative change of 1e-16 in the smaller tail moves the root,
+// against max(|x|, 1e-3).
+bool fixed_by_p(const reference::Row& r) {
+  const long double p = r.extended("p");
+  const long double tail = p < 0.5L ? p : 1 - p;
+  const long double shift = 1e-16L * tail / r.extended("density");
+  return shift <= 1e-12L * std::max(std::fabs(r.extended("x")), 1e-3L);
+}
+
+}  // namespace
+
+reference::Table roots_away_from_zero(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) {
+                 return fixed_by_p(r) && std::fabs(r.number("x")) >= 1e-3;
+               }),
+               " (|x| >= 1e-3)");
+}
+
+reference::Table roots_near_zero(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) {
+                 return fixed_by_p(r) && std::fabs(r.number("x")) < 1e-3;
+               }),
+               " (|x| < 1e-3)");
+}
+
+reference::Table flat_roots(const reference::Table& t) {
+  return named(reference::select(t, [](const reference::Row& r) { return !fixed_by_p(r); }), " (flat F)");
+}
+
+Row measure_mixture_quantile(const reference::Table& mixtures, const reference::Table& t) {
+  const auto all = load_components(mixtures);
+  return measure("normal_mixture quantile", t, {"mixture", "p"}, "x", [&](const reference::Row& r) {
+    Components c = all.at(r.text("mixture"));
+    vorlanx::NormalMixture m = mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+    m.probability = r.number("p");
+    return vorlanx::normal_mixture(&m) == 0 ? m.point : NAN;
+  });
+}
+
+namespace {
+
+const Registration normal("5-normal", [](Context& c) {
+  const auto tails = c.table("normal_log_tails.csv");
+  for (const auto& range : {below_five(tails), from_five_on(tails)}) {
+    c.add(measure_log_lower_tail(range));
+    c.add(measure_log_upper_tail(range));
+  }
+  c.add(measure_log_normal_density(tails));
+  const auto mills = c.table("normal_mills.csv");
+  c.add(measure_mills_ratio(mills_below_five(mills)));
+  c.add(measure_mills_ratio(mills_from_five_on(mills)));
+  const auto quantile = c.table("normal_quantile.csv");
+  for (const char* set : {"central", "tail", "near half", "search"})
+    c.add(measure_normal_quantile(quantile_set(quantile, set)));
+  const auto inverse_gaussian = c.table("normal_inverse_gaussian.csv");
+  c.add(measure_inverse_gaussian(inverse_gaussian));
+  c.add(measure_inverse_gaussian(large_shapes_only(inverse_gaussian)));
+  const auto mixtures = c.table("normal_mixtures.csv");
+  const auto mixture_tails = c.table("normal_mixture_tails.csv");
+  c.add(measure_mixture_log_lower(mixtures, log_away_from_zero(mixture_tails, "log_lower")));
+  c.add(measure_mixture_log_lower(mixtures, log_near_zero(mixture_tails, "log_lower")));
+  c.add(measure_mixture_log_upper(mixtures, log_away_from_zero(mixture_tails, "log_upper")));
+  c.add(measure_mixture_log_upper(mixtures, log_near_zero(mixture_tails, "log_upper")));
+  c.add(measure_mixture_log_density(mixtures, mixture_tails));
+  const auto roots = c.table("normal_mixture_quantile.csv");
+  c.add(measure_mixture_quantile(mixtures, roots_away_from_zero(roots)));
+  c.add(measure_mixture_quantile(mixtures, roots_near_zero(roots)));
+});
+
+}  // namespace
+
+}  // namespace accuracy

@@ -1,0 +1,64 @@
+// Accuracy of the normal-based routines against the reference tables of
+// tools/make_normal_references.py: one measurement per routine and table,
+// used by the accuracy report and by the tests' bounds.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "normal/normal_mixture.hpp"
+#include "tools/accuracy/accuracy.hpp"
+
+namespace accuracy {
+
+// normal_log_tails.csv. A log tail whose reference lies below the normal
+// double range (the large tail far out, 0 in double) is left out of the
+// rows; the tests check it separately.
+Row measure_log_lower_tail(const reference::Table& table);
+Row measure_log_upper_tail(const reference::Table& table);
+Row measure_log_normal_density(const reference::Table& table);
+reference::Table below_five(const reference::Table& table);     // |x| < 5: erfc
+reference::Table from_five_on(const reference::Table& table);   // |x| >= 5: Mills ratio
+
+Row measure_mills_ratio(const reference::Table& table);  // normal_mills.csv
+reference::Table mills_below_five(const reference::Table& table);
+reference::Table mills_from_five_on(const reference::Table& table);
+
+// normal_quantile.csv, and its sets: "central", "tail", "near half"
+// (|p - 0.5| < 0.001, measured absolute), "search" (p < 1e-16).
+Row measure_normal_quantile(const reference::Table& table);
+reference::Table quantile_set(const reference::Table& table, const std::string& set);
+
+Row measure_inverse_gaussian(const reference::Table& table);  // normal_inverse_gaussian.csv
+reference::Table large_shapes_only(const reference::Table& table);  // lambda >= 100
+
+// The test mixtures of normal_mixtures.csv, by name.
+struct Components {
+  std::vector<double> weights, means, sds;
+};
+std::map<std::string, Components> load_components(const reference::Table& mixtures);
+// A record for c (which it points into, and in quantile mode sorts).
+vorlanx::NormalMixture mixture_record(Components& c, int32_t options);
+
+// normal_mixture_tails.csv through normal_mixture in distribution mode.
+Row measure_mixture_log_lower(const reference::Table& mixtures, const reference::Table& table);
+Row measure_mixture_log_upper(const reference::Table& mixtures, const reference::Table& table);
+Row measure_mixture_log_density(const reference::Table& mixtures, const reference::Table& table);
+// A log tail near 0 (the large tail) comes from a log-sum of the ln w_k and
+// is good to a few 1e-17 absolute only: rows where the reference column is
+// at least 1e-3 in magnitude (relative) and below it (absolute).
+reference::Table log_away_from_zero(const reference::Table& table, const std::string& column);
+reference::Table log_near_zero(const reference::Table& table, const std::string& column);
+
+// normal_mixture_quantile.csv through normal_mixture in quantile mode; a
+// nonzero status counts as an infinite error. Roots that p fixes (a change
+// of p by 1e-16 relative moves them by less than 1e-12 relative or absolute),
+// split by |x| >= 1e-3 (relative) and below (absolute). The others, where F
+// is flat (the separated mixture's median), are checked by backward error.
+Row measure_mixture_quantile(const reference::Table& mixtures, const reference::Table& table);
+reference::Table roots_away_from_zero(const reference::Table& table);
+reference::Table roots_near_zero(const reference::Table& table);
+reference::Table flat_roots(const reference::Table& table);
+
+}  // namespace accuracy

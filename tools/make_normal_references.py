@@ -1,0 +1,341 @@
+#!/usr/bin/python3
+"""Reference tables for the normal-based routines, by mpmath.
+
+Writes tests/data/normal_*.csv:
+  normal_log_tails.csv         ln Phi(x), ln(1 - Phi(x)), ln phi(x)
+  normal_mills.csv             (1 - Phi(x)) / phi(x)
+  normal_quantile.csv          Phi^-1(p)
+  normal_inverse_gaussian.csv  the inverse Gaussian distribution function
+  normal_mixtures.csv          components of the test mixtures
+  normal_mixture_tails.csv     ln F, ln(1 - F), ln f of those mixtures
+  normal_mixture_quantile.csv  roots of F(x) = p of those mixtures
+
+Every value is computed at two working precisions (50 and 70 digits) and the
+two must agree to 35 significant digits; the 70-digit value is written with
+30. Both tails are formed directly, never one as 1 minus the other: the small
+tail Q from mpmath's erfc, or far out from Kummer's U function, the large one
+as log1p(-Q), which mpmath evaluates at full relative precision. Quantiles are
+roots found by bisection and Newton's method on the log of the tail that
+holds p (the upper one for p > 1/2), not by any approximation formula; the
+inverse Gaussian distribution function comes from its closed form at high
+precision, cross-checked on part of the grid against quadrature of the
+density. Inputs are written with repr(), so they parse back to the doubles
+the routines receive; references are at those exact doubles.
+
+Run from the repository root: tools/make_normal_references.py
+"""
+
+import os
+import sys
+
+import mpmath as mp
+
+PRECISIONS = (50, 70)
+AGREEMENT = mp.mpf(10) ** -35
+DIGITS = 30
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
+COMMAND = "# tools/make_normal_references.py"
+
+# A standard deviation below this is raised to it by the mixture routines,
+# which makes a zero deviation a step smoothed over ~1e-8; the references
+# describe that function.
+NARROWEST_DEVIATION = 1.053671212772351e-08
+
+
+def at_two_precisions(compute, absolute=0):
+    """compute() at both precisions; they must agree to 35 digits relative,
+    or to the given absolute difference. Returns the second."""
+    values = []
+    for dps in PRECISIONS:
+        with mp.workdps(dps):
+            values.append(compute())
+    with mp.workdps(PRECISIONS[-1]):
+        for a, b in zip(values[0] if isinstance(values[0], tuple) else (values[0],),
+                        values[1] if isinstance(values[1], tuple) else (values[1],)):
+            if abs(a - b) > max(AGREEMENT * abs(b), absolute):
+                sys.exit("precisions disagree: %s vs %s" % (a, b))
+    return values[-1]
+
+
+def text(value):
+    return mp.nstr(value, DIGITS, min_fixed=1, max_fixed=0)
+
+
+def write(name, columns, rows):
+    with open(os.path.join(DATA, name), "w") as out:
+        out.write(COMMAND + "\n")
+        out.write(",".join(columns) + "\n")
+        for row in rows:
+            out.write(",".join(row) + "\n")
+    print("wrote %s (%d rows)" % (name, len(rows)))
+
+
+# ---- standard normal ---------------------------------------------------------
+
+def mills(x):
+    """(1 - Phi(x))/phi(x). For x > 3 from Kummer's U:
+    erfc(z) = e^(-z^2) U(1/2, 1/2, z^2)/sqrt(pi) (DLMF 7.11.4 with 13.6.8), so
+    R(x) = U(1/2, 1/2, x^2/2)/sqrt 2 (mpmath's erfc loses digits far out)."""
+    x = mp.mpf(x)
+    if x > 3:
+        return mp.hyperu(0.5, 0.5, x * x / 2) / mp.sqrt(2)
+    return mp.sqrt(mp.pi / 2) * mp.exp(x * x / 2) * mp.erfc(x / mp.sqrt(2))
+
+
+def upper_tail(z):
+    """1 - Phi(z), directly."""
+    z = mp.mpf(z)
+    if z > 3:
+        return mills(z) * mp.exp(log_density(z))
+    return mp.erfc(z / mp.sqrt(2)) / 2
+
+
+def lower_tail(z):
+    """Phi(z), directly."""
+    return upper_tail(-mp.mpf(z))
+
+
+def log_tails(x):
+    """(ln Phi(x), ln(1 - Phi(x))): the small tail's log, and the large one
+    as log1p of minus the small tail."""
+    x = mp.mpf(x)
+    a = abs(x)
+    small = mp.log(mills(a)) + log_density(a) if a > 3 else mp.log(upper_tail(a))
+    large = mp.log1p(-mp.exp(small))
+    return (large, small) if x > 0 else (small, large)
+
+
+def log_density(x):
+    x = mp.mpf(x)
+    return -x * x / 2 - mp.log(2 * mp.pi) / 2
+
+
+def normal_log_tails_table():
+    xs = [0.0, 1e-300, 1e-10, 0.1, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5,
+          4.999999999999999, 5.0, 5.000000000000001, 5.5, 6.0, 7.0, 8.0, 9.0, 10.0,
+          12.0, 15.0, 20.0, 26.0, 30.0, 37.5, 38.5, 40.0, 50.0, 75.0, 100.0, 200.0,
+          500.0, 1000.0, 1e4, 1e6, 1e10, 1e100]
+    xs += [0.3 * k + 0.05 for k in range(0, 17)]
+    rows = []
+    for x in sorted(set(xs) | set(-v for v in xs)):
+        # A large tail's log below 1e-330 is 0 in double, and is known only
+        # to the absolute precision of the small tail's log.
+        lo, up = at_two_precisions(lambda: log_tails(x), absolute=mp.mpf(10) ** -330)
+        ld = at_two_precisions(lambda: log_density(x))
+        rows.append([repr(x), text(lo), text(up), text(ld)])
+    write("normal_log_tails.csv", ["x", "log_lower", "log_upper", "log_density"], rows)
+
+
+def normal_mills_table():
+    xs = [-37.0, -30.0, -20.0, -10.5, -10.0, -9.5, -5.0, -2.0, -1.0, -0.5, 0.0, 0.5,
+          1.0, 2.0, 3.0, 4.0, 4.999999999999999, 5.0, 5.25, 5.5, 6.0, 7.0, 8.0, 10.0,
+          12.0, 15.0, 20.0, 30.0, 50.0, 100.0, 1e3, 1e5, 1e8, 1e15, 1e100]
+    rows = [[repr(x), text(at_two_precisions(lambda: mills(x)))] for x in xs]
+    write("normal_mills.csv", ["x", "ratio"], rows)
+
+
+def lower_quantile(p):
+    """Phi^-1(p) for p <= 1/2: Newton's method on ln Phi(z) = ln p from a
+    bisection bracket."""
+    p = mp.mpf(p)
+    target = mp.log(p)
+
+    def g(z):
+        return mp.log(lower_tail(z)) - target
+
+    lo, hi = -mp.sqrt(-2 * target) - 2, mp.mpf(0)
+    for _ in range(60):
+        mid = (lo + hi) / 2
+        if g(mid) > 0:
+            hi = mid
+        else:
+            lo = mid
+    z = (lo + hi) / 2
+    tolerance = mp.mpf(10) ** (-mp.mp.dps + 5)
+    for _ in range(100):
+        phi_over_cdf = mp.exp(log_density(z)) / lower_tail(z)
+        step = g(z) / phi_over_cdf
+        z -= step
+        if abs(step) <= tolerance * max(abs(z), mp.mpf(10) ** -300):
+            return z
+    sys.exit("no convergence for p = %r" % p)
+
+
+def quantile(p):
+    p = mp.mpf(p)
+    if p == mp.mpf(0.5):
+        return mp.mpf(0)
+    return lower_quantile(p) if p < 0.5 else -lower_quantile(1 - p)
+
+
+def normal_quantile_table():
+    cases = []  # (set, p)
+    for e in range(-16, 0):
+        for m in (1.0, 2.5, 5.0):
+            p = m * 10.0 ** e
+            if 1e-16 <= p < 0.5:
+                cases.append(("tail" if p <= 0.01 else "central", p))
+                q = 1.0 - p
+                cases.append(("tail" if 1 - q <= 0.01 else "central", q))
+    cases += [("tail", 1e-16), ("tail", 0.01), ("central", 0.010000000000000002),
+              ("central", 0.025), ("central", 0.975), ("central", 0.3), ("central", 0.7),
+              ("central", 0.499), ("central", 0.501), ("central", 0.4), ("central", 0.6),
+              ("tail", 0.9999999999999999), ("tail", 0.999999999999999)]
+    for d in (1e-3 * 0.999, 5e-4, 1e-4, 1e-6, 1e-10, 1e-15, 1e-16, 5.551115123125783e-17):
+        cases.append(("near half", 0.5 - d))
+        cases.append(("near half", 0.5 + d))
+    cases.append(("near half", 0.5))
+    for p in (9.999999999999998e-17, 5e-17, 1e-20, 1e-50, 1e-100, 1e-200, 1e-300, 1e-307,
+              2.2250738585072014e-308, 1e-310, 1e-320, 5e-324):
+        cases.append(("search", p))
+    rows = []
+    seen = set()
+    for label, p in cases:
+        if p in seen:
+            continue
+        seen.add(p)
+        rows.append([label, repr(p), text(at_two_precisions(lambda: quantile(p)))])
+    write("normal_quantile.csv", ["set", "p", "z"], rows)
+
+
+# ---- inverse Gaussian ----------------------------------------------------------
+
+def inverse_gaussian(x, lam):
+    x, lam = mp.mpf(x), mp.mpf(lam)
+    w = mp.sqrt(lam / x)
+    return lower_tail(w * (x - 1)) + mp.exp(2 * lam) * upper_tail(w * (x + 1))
+
+
+def inverse_gaussian_by_quadrature(x, lam):
+    x, lam = mp.mpf(x), mp.mpf(lam)
+
+    def density(t):
+        return mp.sqrt(lam / (2 * mp.pi * t ** 3)) * mp.exp(-lam * (t - 1) ** 2 / (2 * t))
+
+    mode = mp.sqrt(1 + (3 / (2 * lam)) ** 2) - 3 / (2 * lam)
+    width = mp.sqrt(mode ** 3 / lam)
+    points = [mp.mpf(0)] + [mode + k * width for k in range(-30, 31) if 0 < mode + k * width < x] + [x]
+    return mp.quad(density, sorted(set(points)))
+
+
+def normal_inverse_gaussian_table():
+    xs = [0.001, 0.01, 0.05, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0, 1.1, 1.5, 2.0, 3.0, 5.0, 10.0,
+          30.0, 100.0]
+    lams = [0.001, 0.01, 0.1, 0.5, 1.0, 2.0, 5.0, 10.0, 50.0, 100.0, 300.0, 1000.0]
+    rows = []
+    for lam in lams:
+        for x in xs:
+            f = at_two_precisions(lambda: inverse_gaussian(x, lam))
+            if f < mp.mpf(1e-290):
+                continue  # below the range where a relative error means anything
+            if lam <= 10 and x in (0.1, 1.0, 3.0):
+                with mp.workdps(40):
+                    check = inverse_gaussian_by_quadrature(x, lam)
+                    if abs(check - f) > mp.mpf(10) ** -30 * f:
+                        sys.exit("quadrature disagrees at x=%r lambda=%r" % (x, lam))
+            rows.append([repr(x), repr(lam), text(f)])
+    write("normal_inverse_gaussian.csv", ["x", "lambda", "cdf"], rows)
+
+
+# ---- normal mixtures -----------------------------------------------------------
+
+# name: (weights, means, standard deviations), in the order given to the
+# routines (the quantile mode sorts them).
+MIXTURES = {
+    "separated": ([0.5, 0.5], [-10.0, 10.0], [1.0, 1.0]),
+    "overlapping": ([0.2, 0.5, 0.3], [-1.0, 0.5, 1.5], [1.0, 0.7, 2.0]),
+    "zero_sd": ([0.4, 0.6], [0.0, 2.0], [0.0, 1.0]),
+    "four": ([0.1, 0.2, 0.3, 0.4], [5.0, -3.0, 0.0, 8.0], [0.5, 2.0, 1.0, 3.0]),
+    "single": ([1.0], [0.0], [1.0]),
+}
+
+
+def components(name):
+    w, mu, sd = MIXTURES[name]
+    return [(mp.mpf(a), mp.mpf(b), mp.mpf(max(c, NARROWEST_DEVIATION))) for a, b, c in zip(w, mu, sd)]
+
+
+def mixture_tails(name, x):
+    """(F, 1 - F, f) at x, each summed directly."""
+    x = mp.mpf(x)
+    lower = upper = density = mp.mpf(0)
+    for w, mu, s in components(name):
+        z = (x - mu) / s
+        lower += w * lower_tail(z)
+        upper += w * upper_tail(z)
+        density += w / s * mp.exp(-z * z / 2) / mp.sqrt(2 * mp.pi)
+    return lower, upper, density
+
+
+def mixture_log_tails(name, x):
+    """The log of each tail from its own sum while that is the smaller one,
+    else log1p of minus the other (which holds all the digits then)."""
+    lower, upper, density = mixture_tails(name, x)
+    log_lower = mp.log(lower) if lower <= upper else mp.log1p(-upper)
+    log_upper = mp.log(upper) if upper <= lower else mp.log1p(-lower)
+    return log_lower, log_upper, mp.log(density)
+
+
+def mixture_quantile(name, p):
+    """The root of F(x) = p: bisection on ln F - ln p (p <= 1/2) or on
+    ln(1 - F) - ln(1 - p), to the working precision."""
+    p = mp.mpf(p)
+    if p <= 0.5:
+        def g(x):
+            return mp.log(mixture_tails(name, x)[0]) - mp.log(p)
+    else:
+        def g(x):
+            return mp.log(1 - p) - mp.log(mixture_tails(name, x)[1])
+    spread = mp.sqrt(-2 * mp.log(min(p, 1 - p))) + 2
+    lo = min(mu - spread * s for _, mu, s in components(name))
+    hi = max(mu + spread * s for _, mu, s in components(name))
+    if not (g(lo) < 0 < g(hi)):
+        sys.exit("no bracket for %s p=%r" % (name, p))
+    while hi - lo > mp.mpf(10) ** (-mp.mp.dps + 3) * max(abs(lo), abs(hi), 1):
+        mid = (lo + hi) / 2
+        if g(mid) > 0:
+            hi = mid
+        else:
+            lo = mid
+    return (lo + hi) / 2
+
+
+def mixture_tables():
+    rows = []
+    for name, (w, mu, sd) in MIXTURES.items():
+        for k in range(len(w)):
+            rows.append([name, str(k), repr(w[k]), repr(mu[k]), repr(sd[k])])
+    write("normal_mixtures.csv", ["mixture", "k", "weight", "mean", "sd"], rows)
+
+    points = [-200.0, -60.0, -40.0, -20.0, -12.0, -10.0, -7.5, -5.0, -3.0, -1.0, -0.25,
+              -1e-8, 0.0, 1e-9, 1e-8, 0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 7.5, 10.0, 12.0, 20.0,
+              40.0, 60.0, 200.0]
+    rows = []
+    for name in MIXTURES:
+        for x in points:
+            lo, up, ld = at_two_precisions(lambda: mixture_log_tails(name, x),
+                                           absolute=mp.mpf(10) ** -330)
+            rows.append([name, repr(x), text(lo), text(up), text(ld)])
+    write("normal_mixture_tails.csv", ["mixture", "x", "log_lower", "log_upper", "log_density"], rows)
+
+    probabilities = [1e-200, 1e-50, 1e-10, 0.001, 0.1, 0.2, 0.3, 0.5, 0.7, 0.9, 0.999,
+                     0.9999999999, 0.999999999999999]
+    rows = []
+    for name in MIXTURES:
+        for p in probabilities:
+            # A root where F is flat (the separated mixture's 0, where f ~ 1e-22)
+            # is fixed only to ~1e-28 at 50 digits.
+            x = at_two_precisions(lambda: mixture_quantile(name, p), absolute=mp.mpf(10) ** -25)
+            with mp.workdps(PRECISIONS[-1]):
+                density = mixture_tails(name, x)[2]
+            rows.append([name, repr(p), text(x), text(density)])
+    # density: f at the root, which tells how well p fixes it.
+    write("normal_mixture_quantile.csv", ["mixture", "p", "x", "density"], rows)
+
+
+if __name__ == "__main__":
+    normal_log_tails_table()
+    normal_mills_table()
+    normal_quantile_table()
+    normal_inverse_gaussian_table()
+    mixture_tables()
