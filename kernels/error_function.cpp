@@ -10,6 +10,7 @@
 #include "kernels/error_function.hpp"
 
 #include "kernels/exponential.hpp"
+#include "kernels/polynomial.hpp"
 
 namespace vorlanx {
 
@@ -23,23 +24,37 @@ constexpr double kUnderflowBound = -708.3964185;       // -x^2 below it: erfc is
 constexpr double kOneOverSqrtPi = 0.5641895835477563;
 constexpr double kOneOverSqrtTwo = 0.7071067811865476;
 
-// First interval; A[i] is Cody's A(i+1).
-constexpr double kA[] = {3.16112374387056560e00, 1.13864154151050156e02, 3.77485237685302021e02,
-                         3.20937758913846947e03, 1.85777706184603153e-1};
-constexpr double kB[] = {2.36012909523441209e01, 2.44024637934444173e02, 1.28261652607737228e03,
-                         2.84423683343917062e03};
-// Second interval.
-constexpr double kC[] = {5.64188496988670089e-1, 8.88314979438837594e0,  6.61191906371416295e01,
-                         2.98635138197400131e02, 8.81952221241769090e02, 1.71204761263407058e03,
-                         2.05107837782607147e03, 1.23033935479799725e03, 2.15311535474403846e-8};
-constexpr double kD[] = {1.57449261107098347e01, 1.17693950891312499e02, 5.37181101862009858e02,
-                         1.62138957456669019e03, 3.29079923573345963e03, 4.36261909014324716e03,
-                         3.43936767414372164e03, 1.23033935480374942e03};
-// Third interval.
-constexpr double kP[] = {3.05326634961232344e-1, 3.60344899949804439e-1, 1.25781726111229246e-1,
-                         1.60837851487422766e-2, 6.58749161529837803e-4, 1.63153871373020978e-2};
-constexpr double kQ[] = {2.56852019228982242e00, 1.87295284992346047e00, 5.27905102951428412e-1,
-                         6.05183413124413191e-2, 2.33520497626869185e-3};
+// The coefficient tables in the order the Horner loops consume them.
+// First interval, erf(x) = x A(x^2) / B(x^2):
+constexpr double kA[] = {1.85777706184603153e-1,   // A5
+                         3.16112374387056560e00,   // A1
+                         1.13864154151050156e02,   // A2
+                         3.77485237685302021e02,   // A3
+                         3.20937758913846947e03};  // A4
+constexpr double kB[] = {1.0,
+                         2.36012909523441209e01,   // B1
+                         2.44024637934444173e02,   // B2
+                         1.28261652607737228e03,   // B3
+                         2.84423683343917062e03};  // B4
+// Second interval, erfc(x) = e^-x^2 C(x) / D(x):
+constexpr double kC[] = {2.15311535474403846e-8,   // C9
+                         5.64188496988670089e-1,   // C1
+                         8.88314979438837594e0,    // C2
+                         6.61191906371416295e01,   // C3
+                         2.98635138197400131e02,   // C4
+                         8.81952221241769090e02,   // C5
+                         1.71204761263407058e03,   // C6
+                         2.05107837782607147e03,   // C7
+                         1.23033935479799725e03};  // C8
+constexpr double kD[] = {1.0,
+                         1.57449261107098347e01,   // D1
+                         1.17693950891312499e02,   // D2
+                         5.37181101862009858e02,   // D3
+                         1.62138957456669019e03,   // D4
+                         3.29079923573345963e03,   // D5
+                         4.36261909014324716e03,   // D6
+                         3.43936767414372164e03,   // D7
+                         1.23033935480374942e03};  // D8
 
 }  // namespace
 
@@ -50,30 +65,15 @@ void error_function_kernel(double x, double* result, int32_t mode) {
     complement = 0.0L;
   } else if (y > kSecondIntervalBound) {
     const long double z = 1.0L / (static_cast<long double>(y) * y);
-    long double num = kP[5] * z, den = z;
-    for (int i = 0; i < 4; ++i) {
-      num = (num + kP[i]) * z;
-      den = (den + kQ[i]) * z;
-    }
-    const long double r = z * (num + kP[4]) / (den + kQ[4]);
+    const long double r = z * horner(kErfcAsymptoticP, z) / horner(kErfcAsymptoticQ, z);
     const double minus_y2 = -(y * y);
     complement = minus_y2 < kUnderflowBound ? 0.0L
                                             : (kOneOverSqrtPi - r) * exponential(minus_y2) / y;
   } else if (y > kFirstIntervalBound) {
-    long double num = kC[8] * static_cast<long double>(y), den = y;
-    for (int i = 0; i < 7; ++i) {
-      num = (num + kC[i]) * y;
-      den = (den + kD[i]) * y;
-    }
-    complement = exponential(-(y * y)) * (num + kC[7]) / (den + kD[7]);
+    complement = exponential(-(y * y)) * horner(kC, y) / horner(kD, y);
   } else {
     const long double s = y > kSmallArgument ? static_cast<long double>(y) * y : 0.0L;
-    long double num = kA[4] * s, den = s;
-    for (int i = 0; i < 3; ++i) {
-      num = (num + kA[i]) * s;
-      den = (den + kB[i]) * s;
-    }
-    const long double erf_x = x * (num + kA[3]) / (den + kB[3]);
+    const long double erf_x = x * horner(kA, s) / horner(kB, s);
     *result = static_cast<double>(mode == kModeErf ? erf_x : 1.0L - erf_x);
     return;
   }

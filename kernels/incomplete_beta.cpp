@@ -75,13 +75,13 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
       f = kZeroDenominatorApproximant;
     } else {
       int32_t exponent;
-      const long double mantissa = split_exponent(b_last, &exponent);
+      const double mantissa = static_cast<double>(split_exponent(b_last, &exponent));
       if (exponent > kRescaleLimit || exponent < -kRescaleLimit) {
         const long double shift = -exponent;
         a_prev = static_cast<double>(x87::scale(a_prev, shift));
         a_last = static_cast<double>(x87::scale(a_last, shift));
         b_prev = static_cast<double>(x87::scale(b_prev, shift));
-        b_last = static_cast<double>(mantissa);
+        b_last = mantissa;
       }
       f = a_last / b_last;
     }

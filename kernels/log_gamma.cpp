@@ -2,6 +2,7 @@
 #include "kernels/log_gamma.hpp"
 
 #include "kernels/exponential.hpp"
+#include "kernels/polynomial.hpp"
 #include "kernels/x87.hpp"
 
 namespace vorlanx {
@@ -47,13 +48,6 @@ constexpr double kD2[] = {2.1326962979603636e-05, 0.0016767266689027731, 0.03194
 constexpr double kQ0 = 0.08333333333333427;
 constexpr double kQ1 = -0.0023812878804825234;
 constexpr double kQ2 = -0.178575454351365;
-
-template <size_t N>
-long double horner(const double (&c)[N], long double x) {
-  long double r = c[0];
-  for (size_t i = 1; i < N; ++i) r = r * x + c[i];
-  return r;
-}
 
 double absolute(double x) { return x < 0 ? -x : x; }
 

@@ -4,7 +4,7 @@
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
-#include "normal/horner.hpp"
+#include "kernels/polynomial.hpp"
 
 namespace vorlanx {
 
@@ -16,14 +16,6 @@ constexpr double kInverseSqrtPi = 0.5641895835477563;
 constexpr double kAsymptoticAbove = 4.0;
 // Below this merged exponent the second term is taken as 0.
 constexpr double kUnderflowExponent = -708.3964185;
-
-// Cody's rational approximation for erfc on x > 4 in the variable 1/x^2, the
-// same P and Q as the error-function kernel's; highest power first:
-// P6, P1, ..., P5 and 1, Q1, ..., Q5.
-constexpr long double kP[] = {0.016315387137302097, 0.30532663496123236, 0.36034489994980445,
-                              0.12578172611122926,  0.016083785148742275, 0.0006587491615298378};
-constexpr long double kQ[] = {1.0,                2.568520192289822,   1.8729528499234604,
-                              0.5279051029514285, 0.06051834131244132, 0.0023352049762686918};
 
 }  // namespace
 
@@ -38,7 +30,7 @@ double inverse_gaussian_cdf(double x, double lambda) {
     second = exponential(lambda * 2.0) * error_function_complement(h) * 0.5L;
   } else {
     const long double g = 1 / (h * h);
-    const long double ratio = g * horner(kP, g) / horner(kQ, g);
+    const long double ratio = g * horner(kErfcAsymptoticP, g) / horner(kErfcAsymptoticQ, g);
     const double exponent = lambda * 2.0 - h * h;
     second = exponent >= kUnderflowExponent
                  ? exponential(exponent) / h * (kInverseSqrtPi - ratio) * 0.5L

@@ -3,7 +3,7 @@
 
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
-#include "normal/horner.hpp"
+#include "kernels/polynomial.hpp"
 #include "normal/log_normal_tails.hpp"
 
 namespace vorlanx {

@@ -80,10 +80,11 @@ inline Table load(const std::string& data_dir, const std::string& name) {
 }
 
 // The rows of a table that satisfy keep(row), as a table of their own
-// (a named subset, such as the small shapes).
+// (a subset, named e.g. " (n <= 1000)").
 template <typename Keep>
-Table select(const Table& table, Keep keep) {
+Table select(const Table& table, Keep keep, const std::string& name = "") {
   Table subset = table;
+  subset.subset += name;
   subset.rows.clear();
   for (const auto& row : table.rows)
     if (keep(row)) subset.rows.push_back(row);

@@ -4,6 +4,7 @@
 // rows from its own file through a Registration object.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -89,6 +90,33 @@ struct Context {
 // "line 12: x=0.5" for a report's "at" column.
 inline std::string where(const reference::Row& row, const std::string& arguments) {
   return "line " + std::to_string(row.line) + ": " + arguments;
+}
+
+// "erf.csv (|x| < 5)": the table's file and subset, for a row's set.
+inline std::string set_name(const reference::Table& table) {
+  return table.path.substr(table.path.find_last_of('/') + 1) + table.subset;
+}
+
+// Whether rows whose reference value lies below the normal double range
+// (nonzero but smaller than DBL_MIN) are measured.
+enum class BelowDoubleRange { kMeasure, kSkip };
+
+// One row: evaluate(row) against the reference column, the "at" columns
+// naming the input columns.
+template <typename Evaluate>
+Row measure(const std::string& routine, const reference::Table& table,
+            const std::vector<std::string>& inputs, const std::string& reference_column,
+            Evaluate evaluate, BelowDoubleRange below = BelowDoubleRange::kMeasure) {
+  Row row(routine, set_name(table));
+  for (const auto& r : table.rows) {
+    const long double exact = r.extended(reference_column);
+    if (below == BelowDoubleRange::kSkip && exact != 0 && std::fabs(exact) < DBL_MIN) continue;
+    std::string arguments;
+    for (const auto& column : inputs)
+      arguments += (arguments.empty() ? "" : " ") + column + "=" + r.text(column);
+    row.add(evaluate(r), exact, where(r, arguments));
+  }
+  return row;
 }
 
 using RowMaker = std::function<void(Context&)>;

@@ -9,51 +9,31 @@ namespace accuracy {
 
 namespace {
 
-// One row from a routine of the table's input columns.
-template <typename Evaluate>
-Row measure(const std::string& routine, const reference::Table& table,
-            const std::vector<std::string>& inputs, const std::string& reference_column,
-            Evaluate evaluate) {
-  Row row(routine, table.path.substr(table.path.find_last_of('/') + 1) + table.subset);
-  for (const auto& r : table.rows) {
-    std::string arguments;
-    for (const auto& column : inputs) arguments += (arguments.empty() ? "" : " ") + column + "=" + r.text(column);
-    row.add(evaluate(r), r.extended(reference_column), where(r, arguments));
-  }
-  return row;
-}
-
 // erfc is computed (not set to 0) while x^2 stays below this.
 constexpr double kErfcUnderflowSquare = 708.3964185;
 
 }  // namespace
 
 reference::Table moderate_shapes(const reference::Table& t) {
-  auto s = reference::select(t, [](const reference::Row& r) {
-    return r.number("a") <= 1e4 && r.number("b") <= 1e4;
-  });
-  s.subset = " (a, b <= 1e4)";
-  return s;
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("a") <= 1e4 && r.number("b") <= 1e4; },
+      " (a, b <= 1e4)");
 }
 
 reference::Table large_shapes(const reference::Table& t) {
-  auto s = reference::select(t, [](const reference::Row& r) {
-    return r.number("a") > 1e4 || r.number("b") > 1e4;
-  });
-  s.subset = " (a or b > 1e4)";
-  return s;
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("a") > 1e4 || r.number("b") > 1e4; },
+      " (a or b > 1e4)");
 }
 
 reference::Table up_to_1000_trials(const reference::Table& t) {
-  auto s = reference::select(t, [](const reference::Row& r) { return r.number("n") <= 1000; });
-  s.subset = " (n <= 1000)";
-  return s;
+  return reference::select(t, [](const reference::Row& r) { return r.number("n") <= 1000; },
+                           " (n <= 1000)");
 }
 
 reference::Table more_than_1000_trials(const reference::Table& t) {
-  auto s = reference::select(t, [](const reference::Row& r) { return r.number("n") > 1000; });
-  s.subset = " (n > 1000)";
-  return s;
+  return reference::select(t, [](const reference::Row& r) { return r.number("n") > 1000; },
+                           " (n > 1000)");
 }
 
 Row measure_exponential(const reference::Table& t) {

@@ -12,32 +12,6 @@ namespace accuracy {
 
 namespace {
 
-std::string file_of(const reference::Table& t) {
-  return t.path.substr(t.path.find_last_of('/') + 1) + t.subset;
-}
-
-// One row: evaluate(row) against the reference column, over the rows whose
-// reference lies in the normal double range (or is 0).
-template <typename Evaluate>
-Row measure(const std::string& routine, const reference::Table& table,
-            const std::vector<std::string>& inputs, const std::string& reference_column,
-            Evaluate evaluate) {
-  Row row(routine, file_of(table));
-  for (const auto& r : table.rows) {
-    const long double exact = r.extended(reference_column);
-    if (exact != 0 && std::fabs(exact) < DBL_MIN) continue;
-    std::string arguments;
-    for (const auto& column : inputs) arguments += (arguments.empty() ? "" : " ") + column + "=" + r.text(column);
-    row.add(evaluate(r), exact, where(r, arguments));
-  }
-  return row;
-}
-
-reference::Table named(reference::Table t, const std::string& subset) {
-  t.subset = subset;
-  return t;
-}
-
 struct Tails {
   double lower, upper, density;
 };
@@ -59,37 +33,37 @@ Tails mixture_tails_at(const std::map<std::string, Components>& all, const refer
 }  // namespace
 
 reference::Table below_five(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) < 5; }),
+  return reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) < 5; },
                " (|x| < 5)");
 }
 
 reference::Table from_five_on(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) >= 5; }),
+  return reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) >= 5; },
                " (|x| >= 5)");
 }
 
 Row measure_log_lower_tail(const reference::Table& t) {
   return measure("log_normal_tails lower", t, {"x"}, "log_lower",
-                 [](const reference::Row& r) { return log_tails_at(r.number("x")).lower; });
+                 [](const reference::Row& r) { return log_tails_at(r.number("x")).lower; }, BelowDoubleRange::kSkip);
 }
 
 Row measure_log_upper_tail(const reference::Table& t) {
   return measure("log_normal_tails upper", t, {"x"}, "log_upper",
-                 [](const reference::Row& r) { return log_tails_at(r.number("x")).upper; });
+                 [](const reference::Row& r) { return log_tails_at(r.number("x")).upper; }, BelowDoubleRange::kSkip);
 }
 
 Row measure_log_normal_density(const reference::Table& t) {
   return measure("log_normal_tails density", t, {"x"}, "log_density",
-                 [](const reference::Row& r) { return log_tails_at(r.number("x")).density; });
+                 [](const reference::Row& r) { return log_tails_at(r.number("x")).density; }, BelowDoubleRange::kSkip);
 }
 
 reference::Table mills_below_five(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) { return r.number("x") < 5; }),
+  return reference::select(t, [](const reference::Row& r) { return r.number("x") < 5; },
                " (x < 5)");
 }
 
 reference::Table mills_from_five_on(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) { return r.number("x") >= 5; }),
+  return reference::select(t, [](const reference::Row& r) { return r.number("x") >= 5; },
                " (x >= 5)");
 }
 
@@ -97,28 +71,28 @@ Row measure_mills_ratio(const reference::Table& t) {
   return measure("mills_ratio", t, {"x"}, "ratio", [](const reference::Row& r) {
     double ratio;
     return vorlanx::mills_ratio(r.number("x"), &ratio) == 0 ? ratio : NAN;
-  });
+  }, BelowDoubleRange::kSkip);
 }
 
 reference::Table quantile_set(const reference::Table& t, const std::string& set) {
-  return named(reference::select(t, [&](const reference::Row& r) { return r.text("set") == set; }),
+  return reference::select(t, [&](const reference::Row& r) { return r.text("set") == set; },
                " (" + set + ")");
 }
 
 Row measure_normal_quantile(const reference::Table& t) {
   return measure("normal_quantile", t, {"p"}, "z",
-                 [](const reference::Row& r) { return vorlanx::normal_quantile(r.number("p")); });
+                 [](const reference::Row& r) { return vorlanx::normal_quantile(r.number("p")); }, BelowDoubleRange::kSkip);
 }
 
 reference::Table large_shapes_only(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) { return r.number("lambda") >= 100; }),
+  return reference::select(t, [](const reference::Row& r) { return r.number("lambda") >= 100; },
                " (lambda >= 100)");
 }
 
 Row measure_inverse_gaussian(const reference::Table& t) {
   return measure("inverse_gaussian_cdf", t, {"x", "lambda"}, "cdf", [](const reference::Row& r) {
     return vorlanx::inverse_gaussian_cdf(r.number("x"), r.number("lambda"));
-  });
+  }, BelowDoubleRange::kSkip);
 }
 
 std::map<std::string, Components> load_components(const reference::Table& mixtures) {
@@ -145,28 +119,28 @@ vorlanx::NormalMixture mixture_record(Components& c, int32_t options) {
 Row measure_mixture_log_lower(const reference::Table& mixtures, const reference::Table& t) {
   const auto all = load_components(mixtures);
   return measure("normal_mixture log lower", t, {"mixture", "x"}, "log_lower",
-                 [&](const reference::Row& r) { return mixture_tails_at(all, r).lower; });
+                 [&](const reference::Row& r) { return mixture_tails_at(all, r).lower; }, BelowDoubleRange::kSkip);
 }
 
 Row measure_mixture_log_upper(const reference::Table& mixtures, const reference::Table& t) {
   const auto all = load_components(mixtures);
   return measure("normal_mixture log upper", t, {"mixture", "x"}, "log_upper",
-                 [&](const reference::Row& r) { return mixture_tails_at(all, r).upper; });
+                 [&](const reference::Row& r) { return mixture_tails_at(all, r).upper; }, BelowDoubleRange::kSkip);
 }
 
 Row measure_mixture_log_density(const reference::Table& mixtures, const reference::Table& t) {
   const auto all = load_components(mixtures);
   return measure("normal_mixture log density", t, {"mixture", "x"}, "log_density",
-                 [&](const reference::Row& r) { return mixture_tails_at(all, r).density; });
+                 [&](const reference::Row& r) { return mixture_tails_at(all, r).density; }, BelowDoubleRange::kSkip);
 }
 
 reference::Table log_away_from_zero(const reference::Table& t, const std::string& column) {
-  return named(reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) >= 1e-3; }),
+  return reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) >= 1e-3; },
                " (|" + column + "| >= 1e-3)");
 }
 
 reference::Table log_near_zero(const reference::Table& t, const std::string& column) {
-  return named(reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) < 1e-3; }),
+  return reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) < 1e-3; },
                " (|" + column + "| < 1e-3)");
 }
 
@@ -184,21 +158,21 @@ bool fixed_by_p(const reference::Row& r) {
 }  // namespace
 
 reference::Table roots_away_from_zero(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) {
+  return reference::select(t, [](const reference::Row& r) {
                  return fixed_by_p(r) && std::fabs(r.number("x")) >= 1e-3;
-               }),
+               },
                " (|x| >= 1e-3)");
 }
 
 reference::Table roots_near_zero(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) {
+  return reference::select(t, [](const reference::Row& r) {
                  return fixed_by_p(r) && std::fabs(r.number("x")) < 1e-3;
-               }),
+               },
                " (|x| < 1e-3)");
 }
 
 reference::Table flat_roots(const reference::Table& t) {
-  return named(reference::select(t, [](const reference::Row& r) { return !fixed_by_p(r); }), " (flat F)");
+  return reference::select(t, [](const reference::Row& r) { return !fixed_by_p(r); }, " (flat F)");
 }
 
 Row measure_mixture_quantile(const reference::Table& mixtures, const reference::Table& t) {
@@ -208,7 +182,7 @@ Row measure_mixture_quantile(const reference::Table& mixtures, const reference::
     vorlanx::NormalMixture m = mixture_record(c, vorlanx::MIXTURE_QUANTILE);
     m.probability = r.number("p");
     return vorlanx::normal_mixture(&m) == 0 ? m.point : NAN;
-  });
+  }, BelowDoubleRange::kSkip);
 }
 
 namespace {
