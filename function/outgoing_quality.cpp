@@ -115,8 +115,8 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
     }
     // Invariant: term(mode) normal, term(highest) not.
     while (highest - mode > 1.0) {
-      const double middle = x87::round_under((mode + highest) * 0.5L, x87::kStrictDown,
-                                             x87::store_control_word());
+      const double middle =
+          x87::round_under((mode + highest) * 0.5L, x87::kStrictDown, x87::store_control_word());
       if (log_binomial_term(n1, middle, log_p, log_q) < kLogSmallestNormal)
         highest = middle;
       else
@@ -207,9 +207,10 @@ int32_t outgoing_quality_eval(ArgumentBlock* block, double* result) {
   }
   // Whole numbers, rounded down under the strict control word, which stays.
   for (int i = kFirstNumber; i <= kLastRounded; ++i)
-    values[i] = static_cast<double>(x87::round_under(values[i], x87::kStrictDown, x87::kStrictNearest));
+    values[i] =
+        static_cast<double>(x87::round_under(values[i], x87::kStrictDown, x87::kStrictNearest));
 
-  const Plan plan{values[kLotSize], values[kC1], values[kR1], values[kC2],
+  const Plan plan{values[kLotSize], values[kC1], values[kR1],      values[kC2],
                   values[kN1],      values[kN2], values[kFraction]};
   if (plan.n1 + plan.n2 > plan.lot_size) return flag(block, kLotSize);
   if (plan.r1 <= plan.c1 + 1.0) return flag(block, kR1);

@@ -55,7 +55,7 @@ int32_t outgoing_quality_eval(ArgumentBlock* block, double* result);
 // the longer one holds only blanks beyond the shorter: 0. Otherwise the
 // 1-based position of the first difference, positive when the first text's
 // byte (a blank past its end) is the greater unsigned byte.
-int32_t compare_blank_padded(const char* first, int32_t first_length,
-                             const char* second, int32_t second_length);
+int32_t compare_blank_padded(const char* first, int32_t first_length, const char* second,
+                             int32_t second_length);
 
 }  // namespace vorlanx

@@ -49,7 +49,7 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
   // Convergents A/B: A(-1) = 0, A(0) = 1, B(-1) = 1, B(0) = 1.
   double a_prev = 0.0, a_last = 1.0, b_prev = 1.0, b_last = 1.0;
   double f = 1.0, f_prev = 0.0;
-  for (int pass = 1;; ) {
+  for (int pass = 1;;) {
     if (!(absolute(f - f_prev) >= f * tolerance)) break;
     const double alpha = n_alpha / d_alpha;
     g_alpha += 2.0;
@@ -112,9 +112,9 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
       d = static_cast<double>(exponential(log_density));
       // The complement when x lies more than two standard deviations above
       // the mean, or above the mean by the simpler test.
-      const bool complement = (a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(
-                                                           a * b / (a + b + 1.0))) ||
-                              (a + b) * x + 6.0 * x > a + 3.0;
+      const bool complement =
+          (a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0))) ||
+          (a + b) * x + 6.0 * x > a + 3.0;
       const double p = complement ? b : a;
       const double q = complement ? a : b;
       const double y = complement ? 1.0 - x : x;
@@ -136,8 +136,8 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
         const double w = static_cast<double>(power(b * x / (a * (1.0 - x)), kOneThird));
         const double u = kOneNinth / b;
         const double v = kOneNinth / a;
-        const double z = ((1.0 - u) * w - (1.0 - v)) /
-                         static_cast<double>(x87::square_root(w * w * u + v));
+        const double z =
+            ((1.0 - u) * w - (1.0 - v)) / static_cast<double>(x87::square_root(w * w * u + v));
         r = normal_cdf(z);
       } else {
         *result = -1.0;

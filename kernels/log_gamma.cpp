@@ -32,15 +32,23 @@ constexpr double kStirling[] = {
 constexpr double kN1[] = {0.002126546376940967, 0.05692342633165193, 0.36252537533106266,
                           0.7494577256954738,   0.2079812846119617,  -0.8017986934675778,
                           -0.5772156649015329};
-constexpr double kD1[] = {0.0005124543681927987, 0.026724016735058816, 0.31469269123782706,
-                          1.4276752135116328,    2.9550965510668346,   2.8139668163177345,
+constexpr double kD1[] = {0.0005124543681927987,
+                          0.026724016735058816,
+                          0.31469269123782706,
+                          1.4276752135116328,
+                          2.9550965510668346,
+                          2.8139668163177345,
                           1.0};
 // ln Gamma(2 + v) = v N2(v) / D2(v) on -0.5 <= v <= 0.
 constexpr double kN2[] = {9.627912858833401e-05, 0.004410493669232917, 0.05678875296955259,
                           0.3098673634213962,    0.8058203645027399,   0.9712118746069075,
                           0.42278433509846713};
-constexpr double kD2[] = {2.1326962979603636e-05, 0.0016767266689027731, 0.03194668377437606,
-                          0.24611091348667924,    0.8949255863507323,    1.5344580849517535,
+constexpr double kD2[] = {2.1326962979603636e-05,
+                          0.0016767266689027731,
+                          0.03194668377437606,
+                          0.24611091348667924,
+                          0.8949255863507323,
+                          1.5344580849517535,
                           1.0};
 
 // ln(1 + x) = 2 artanh(u/2) with u = x / (1 + x/2): u + u^3/12 + ..., the
@@ -121,8 +129,8 @@ long double log_beta(double a, double b) {
   }
   // Large p: ln Gamma(q) + the Stirling remainders, with the large terms of
   // ln Gamma(p) - ln Gamma(p + q) cancelled analytically.
-  const double t = static_cast<double>((s - 0.5L) * log_one_plus(-q / s) -
-                                       q * x87::natural_log(p) + q);
+  const double t =
+      static_cast<double>((s - 0.5L) * log_one_plus(-q / s) - q * x87::natural_log(p) + q);
   const double with_q = static_cast<double>(t + log_gamma(q));
   const double with_p = static_cast<double>(with_q + log_gamma_correction(p));
   return with_p - log_gamma_correction(s);

@@ -32,9 +32,7 @@ inline void clear_exceptions() { __asm__ volatile("fnclex"); }
 
 // fldcw: make cw the current control word. Loading a word that unmasks an
 // exception already pending would raise it; the module never leaves one.
-inline void load_control_word(uint16_t cw) {
-  __asm__ volatile("fldcw %0" : : "m"(cw));
-}
+inline void load_control_word(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
 
 // f2xm1: 2^f - 1, valid for -1 <= f <= 1.
 inline long double two_to_minus_one(long double f) {
@@ -119,7 +117,10 @@ inline int32_t store_int32(long double x) {
 // word `during`, leaving `after` loaded; x must lie inside the int32 range.
 inline int32_t store_int32_under(long double x, uint16_t during, uint16_t after) {
   int32_t r;
-  __asm__ volatile("fldcw %2\n\tfistpl %0\n\tfldcw %3" : "=m"(r) : "t"(x), "m"(during), "m"(after) : "st");
+  __asm__ volatile("fldcw %2\n\tfistpl %0\n\tfldcw %3"
+                   : "=m"(r)
+                   : "t"(x), "m"(during), "m"(after)
+                   : "st");
   return r;
 }
 
