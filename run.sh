@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and evaluates ZELD through the substitute
 # host: ./run.sh [OPTION N c1 r1 c2 n1 n2 p]. With no arguments, the first
-# worked example. ./run.sh curve ... passes through to "qexhost curve ZELD".
+# worked example. ./run.sh curve [OPTION N c1 r1 c2 n1 n2] [--svg FILE] ...
+# passes through to "qexhost curve ZELD" (with no plan, the first worked
+# example's).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup
 scripts/build
 host=build/native/qexhost
 module=(--module build/native/vorlanx.so)
+if [ "${1:-}" = curve ]; then
+  shift
+  if [ $# -eq 0 ] || [ "${1#--}" != "$1" ]; then
+    set -- REP 1000 1 4 4 50 100 "$@"
+  fi
+  exec "$host" "${module[@]}" curve ZELD "$@"
+fi
 if [ $# -eq 0 ]; then
   set -- REP 1000 1 4 4 50 100 0.02
 fi

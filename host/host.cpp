@@ -140,10 +140,10 @@ vorlanx::ServiceSlot slot_of(Service service) {
   return reinterpret_cast<vorlanx::ServiceSlot>(service);
 }
 
-// Calls the routine under the strict control word and restores the host's;
+// Runs routine(data) under the strict control word and restores the host's;
 // false when it left through the math-error service.
-bool call_strictly(State& s, vorlanx::EvaluationRoutine routine, vorlanx::ArgumentBlock* block,
-                   double* result, int32_t* status, uint16_t* control_word_after) {
+bool run_under_strict_word(State& s, void (*routine)(void*), void* data,
+                           uint16_t* control_word_after) {
   const uint16_t host_control_word = vorlanx::x87::store_control_word();
   volatile bool returned = false;  // set after setjmp, read after a longjmp
   s.evaluating = true;
@@ -151,7 +151,7 @@ bool call_strictly(State& s, vorlanx::EvaluationRoutine routine, vorlanx::Argume
   vorlanx::x87::clear_exceptions();
   vorlanx::x87::load_control_word(kEvaluationControlWord);
   if (setjmp(s.evaluation_exit) == 0) {
-    *status = routine(block, result);
+    routine(data);
     returned = true;
   }
   *control_word_after = vorlanx::x87::store_control_word();
@@ -211,9 +211,13 @@ void Host::fail_allocations(int count, int skip) {
 uint32_t Host::environment_word() const { return storage_->environment_word; }
 uint32_t Host::context_word_328() const { return context_.word_328; }
 
+bool Host::run_strictly(void (*routine)(void*), void* data, uint16_t* control_word_after) {
+  activate();
+  return run_under_strict_word(*storage_, routine, data, control_word_after);
+}
+
 Evaluation Host::evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
                           const double numbers[7]) {
-  activate();
   // The option's characters exactly, without a terminating zero, so that a
   // read past the length shows under AddressSanitizer.
   const size_t length = option.size() < 0xFFFF ? option.size() : 0xFFFF;
@@ -235,20 +239,32 @@ Evaluation Host::evaluate(vorlanx::EvaluationRoutine routine, const std::string&
   }
   double result;
   std::memcpy(&result, &kResultPrefillBits, sizeof result);
+  return evaluate_block(routine, &block, &result);
+}
 
+Evaluation Host::evaluate_block(vorlanx::EvaluationRoutine routine, vorlanx::ArgumentBlock* block,
+                                double* result) {
+  struct Call {
+    vorlanx::EvaluationRoutine routine;
+    vorlanx::ArgumentBlock* block;
+    double* result;
+    int32_t status;
+  } call{routine, block, result, kStatusMathError};
+  auto run = [](void* data) {
+    Call& c = *static_cast<Call*>(data);
+    c.status = c.routine(c.block, c.result);
+  };
   Evaluation evaluation;
-  int32_t status = kStatusMathError;
-  evaluation.math_error =
-      !call_strictly(*storage_, routine, &block, &result, &status, &evaluation.control_word_after);
-  evaluation.status = status;
+  evaluation.math_error = !run_strictly(run, &call, &evaluation.control_word_after);
+  evaluation.status = call.status;
   for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
-    if (block.arguments[j].flags & vorlanx::kArgumentErrorFlag) {
+    if (block->arguments[j].flags & vorlanx::kArgumentErrorFlag) {
       if (evaluation.flagged < 0) evaluation.flagged = j;
       ++evaluation.flags_set;
     }
   }
-  evaluation.result = result;
-  std::memcpy(&evaluation.result_bits, &result, sizeof result);
+  std::memcpy(&evaluation.result, result, sizeof evaluation.result);
+  std::memcpy(&evaluation.result_bits, result, sizeof evaluation.result_bits);
   return evaluation;
 }
 

@@ -89,9 +89,18 @@ class Host {
   void activate();
 
   // Evaluates `routine` with the option text and the seven numbers (N, c1,
-  // r1, c2, n1, n2, p) as a strict host does.
+  // r1, c2, n1, n2, p) as a strict host does. The option's characters lie
+  // at the end of an allocation of exactly their length.
   Evaluation evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
                       const double numbers[7]);
+  // The same with a block the caller filled (values, texts and flags bytes
+  // placed as it likes); `result` is passed on as it is.
+  Evaluation evaluate_block(vorlanx::EvaluationRoutine routine, vorlanx::ArgumentBlock* block,
+                            double* result);
+  // Runs routine(data) as an evaluation runs: pending exception flags
+  // cleared, the strict control word loaded, the host's own restored after,
+  // and a math error leaving by longjmp. False when it left that way.
+  bool run_strictly(void (*routine)(void* data), void* data, uint16_t* control_word_after);
 
  private:
   // (defined in host.cpp)

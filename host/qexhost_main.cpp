@@ -3,14 +3,20 @@
 //   qexhost [--module PATH] describe
 //   qexhost [--module PATH] call NAME OPTION N c1 r1 c2 n1 n2 p
 //   qexhost [--module PATH] batch
+//   qexhost [--module PATH] curve NAME OPTION N c1 r1 c2 n1 n2 [--from P] [--to P]
+//           [--points K] [--csv FILE] [--svg FILE]
 //
 // describe prints the module's image information and its functions. call
 // prints the result (%.17g) and exits 0, or prints "missing status=S flag=F"
 // and exits 1. batch reads CSV records "option,N,c1,r1,c2,n1,n2,p" (RFC 4180)
 // from standard input and writes "status,flag,result,result_bits" for each;
 // a malformed record is reported on standard error and makes the exit
-// status 2. An evaluation left through the math-error service has the
-// status -1. Usage and loading errors exit 2.
+// status 2. curve evaluates NAME on a grid of p (host/curve.hpp), prints
+// "AOQL A at p P" and exits 0, writing the curve as CSV and as an SVG plot
+// when asked (a search stopped at its cap adds a note on standard error);
+// when an evaluation fails it prints what call prints, writes no
+// file and exits 1. An evaluation left through the math-error service has
+// the status -1. Usage, loading and file errors exit 2.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/curve.hpp"
 #include "host/host.hpp"
 
 #if defined(_WIN32)
@@ -39,6 +46,8 @@ constexpr int kExitUsage = 2;
 
 constexpr int kNumberCount = 7;                   // N, c1, r1, c2, n1, n2, p
 constexpr int kBatchFields = 1 + kNumberCount;    // the option and the numbers
+constexpr int kPlanNumbers = kNumberCount - 1;    // all but p
+constexpr int kMaxCurvePoints = 1000000;
 const char* const kBatchFunction = "ZELD";
 
 #if defined(_WIN32)
@@ -51,7 +60,9 @@ int usage() {
   std::fputs(
       "usage: qexhost [--module PATH] describe\n"
       "       qexhost [--module PATH] call NAME OPTION N c1 r1 c2 n1 n2 p\n"
-      "       qexhost [--module PATH] batch < cases.csv\n",
+      "       qexhost [--module PATH] batch < cases.csv\n"
+      "       qexhost [--module PATH] curve NAME OPTION N c1 r1 c2 n1 n2 [--from P] [--to P]\n"
+      "               [--points K] [--csv FILE] [--svg FILE]\n",
       stderr);
   return kExitUsage;
 }
@@ -144,17 +155,20 @@ int describe(const qexhost::Session& session) {
   return kExitResult;
 }
 
-int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
-  const std::string name = arguments[0];
-  if (callable(session, name) == nullptr) return kExitUsage;
-  double numbers[kNumberCount];
-  for (int j = 0; j < kNumberCount; ++j) {
-    if (!parse_number(arguments[2 + j], &numbers[j])) {
-      std::fprintf(stderr, "qexhost: not a number: \"%s\"\n", arguments[2 + j]);
-      return kExitUsage;
+// The numbers of a command line; false with a message for one that is not.
+bool parse_numbers(char** arguments, int count, double* numbers) {
+  for (int j = 0; j < count; ++j) {
+    if (!parse_number(arguments[j], &numbers[j])) {
+      std::fprintf(stderr, "qexhost: not a number: \"%s\"\n", arguments[j]);
+      return false;
     }
   }
-  const qexhost::Evaluation evaluation = session.evaluate(name, arguments[1], numbers);
+  return true;
+}
+
+// Prints a failed evaluation (a math error, or the status and the flagged
+// argument) and gives its exit status.
+int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host) {
   if (evaluation.math_error) {
     const vorlanx::MathErrorRecord& record = host.log().last_math_error;
     std::printf("math error kind=%d routine=%s operand_1=%s operand_2=%s\n",
@@ -163,12 +177,79 @@ int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
                 format_double(record.operand_1).c_str(), format_double(record.operand_2).c_str());
     return kExitMissing;
   }
-  if (evaluation.status != vorlanx::STATUS_OK) {
-    std::printf("missing status=%d flag=%d\n", static_cast<int>(evaluation.status),
-                evaluation.flagged);
-    return kExitMissing;
-  }
+  std::printf("missing status=%d flag=%d\n", static_cast<int>(evaluation.status),
+              evaluation.flagged);
+  return kExitMissing;
+}
+
+int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
+  const std::string name = arguments[0];
+  if (callable(session, name) == nullptr) return kExitUsage;
+  double numbers[kNumberCount];
+  if (!parse_numbers(arguments + 2, kNumberCount, numbers)) return kExitUsage;
+  const qexhost::Evaluation evaluation = session.evaluate(name, arguments[1], numbers);
+  if (evaluation.status != vorlanx::STATUS_OK) return report_failure(evaluation, host);
   std::printf("%s\n", format_double(evaluation.result).c_str());
+  return kExitResult;
+}
+
+// arguments: NAME OPTION N c1 r1 c2 n1 n2, then the options, `count` in all.
+int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int count) {
+  const std::string name = arguments[0];
+  if (callable(session, name) == nullptr) return kExitUsage;
+  qexhost::CurveRequest request;
+  request.plan.option = arguments[1];
+  if (!parse_numbers(arguments + 2, kPlanNumbers, request.plan.numbers)) return kExitUsage;
+  std::string csv_path, svg_path;
+  for (int j = 2 + kPlanNumbers; j < count; j += 2) {
+    const std::string option = arguments[j];
+    if (j + 1 >= count) return usage();
+    const char* const value = arguments[j + 1];
+    double number = 0;
+    if (option == "--csv") {
+      csv_path = value;
+    } else if (option == "--svg") {
+      svg_path = value;
+    } else if (option == "--from" && parse_numbers(&arguments[j + 1], 1, &number)) {
+      request.from_given = true;
+      request.from = number;
+    } else if (option == "--to" && parse_numbers(&arguments[j + 1], 1, &number)) {
+      request.to_given = true;
+      request.to = number;
+    } else if (option == "--points" && parse_numbers(&arguments[j + 1], 1, &number) &&
+               number >= 2 && number <= kMaxCurvePoints && number == static_cast<int>(number)) {
+      request.points = static_cast<int>(number);
+    } else {
+      return usage();
+    }
+  }
+  if (request.from_given && request.to_given && !(request.from < request.to)) {
+    std::fputs("qexhost: --from must be below --to\n", stderr);
+    return kExitUsage;
+  }
+  const qexhost::Curve result = qexhost::compute_curve(session, name, request);
+  if (!result.ok) {
+    std::fprintf(stderr, "qexhost: %s fails at p = %s\n", name.c_str(),
+                 format_double(result.failure_p).c_str());
+    return report_failure(result.failure, host);
+  }
+  if (!result.converged) {
+    std::fprintf(stderr, "qexhost: the AOQL search stopped after %d steps\n",
+                 qexhost::kGoldenSectionCap);
+  }
+  if (!(result.points.front().p < result.points.back().p)) {
+    std::fputs("qexhost: --from must be below the end of the curve\n", stderr);
+    return kExitUsage;
+  }
+  std::printf("AOQL %s at p %.10g\n", format_double(result.aoql).c_str(), result.p_aoql);
+  if (!csv_path.empty() && !qexhost::write_curve_csv(result, csv_path)) {
+    std::fprintf(stderr, "qexhost: cannot write %s\n", csv_path.c_str());
+    return kExitUsage;
+  }
+  if (!svg_path.empty() && !qexhost::write_curve_svg(result, name, request.plan, svg_path)) {
+    std::fprintf(stderr, "qexhost: cannot write %s\n", svg_path.c_str());
+    return kExitUsage;
+  }
   return kExitResult;
 }
 
@@ -309,7 +390,8 @@ int main(int argc, char** argv) {
   const int remaining = argc - next;
   const bool known = (command == "describe" && remaining == 0) ||
                      (command == "call" && remaining == 2 + kNumberCount) ||
-                     (command == "batch" && remaining == 0);
+                     (command == "batch" && remaining == 0) ||
+                     (command == "curve" && remaining >= 2 + kPlanNumbers);
   if (!known) return usage();
 
   qexhost::Host host;
@@ -321,5 +403,6 @@ int main(int argc, char** argv) {
   }
   if (command == "describe") return describe(session);
   if (command == "call") return call(session, host, argv + next);
+  if (command == "curve") return curve(session, host, argv + next, remaining);
   return batch(session);
 }

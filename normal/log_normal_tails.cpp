@@ -17,9 +17,6 @@ constexpr double kInverseSqrtTwo = 0.7071067811865476;
 constexpr double kFractionThreshold = 5.0;
 // Below x = -10, 1 - Phi(x) is 1 to double precision.
 constexpr double kUpperTailIsOne = -10.0;
-// Below this log a probability is 0 in double (e^-745.2 is half the
-// smallest subnormal).
-constexpr double kLogUnderflow = -746.0;
 // Two convergents agreeing to 5 * 2^-53 relative end the fraction.
 constexpr long double kFractionTolerance = 5.551115123125785e-16;
 // Steps that may meet the test; one more is computed before giving up.
@@ -41,12 +38,7 @@ int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double*
     if (mills_ratio(a, &ratio) != 0) return 1;
     small_tail = x87::natural_log(ratio) + density;
   }
-  // e^t with t = t0 + t1, t0 = t rounded to double: e^t0 (1 + t1); 0 once it
-  // is below the double range (t = -inf for |x| beyond ~1.9e154 included).
-  const double rounded = small_tail;
-  const long double small_probability =
-      rounded < kLogUnderflow ? 0 : exponential(rounded) * (1 + (small_tail - rounded));
-  const double large_tail = log_one_plus(-small_probability);
+  const double large_tail = log_one_minus_exp(small_tail);
   if (x > 0) {
     *log_upper = small_tail;
     *log_lower = large_tail;

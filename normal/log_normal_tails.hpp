@@ -1,17 +1,12 @@
-// Logarithms of the standard normal tails and density, and the Mills ratio.
-//
-// Log-scale conventions of the normal-based routines (and of the beta
-// routines that share them): a tail probability is carried as its natural
-// logarithm; the other tail is formed as ln(1 - e^L) = log_one_plus(-e^L);
-// the logarithm of zero is kLogZero = -2^53, from which log-sums start.
+// Logarithms of the standard normal tails and density, and the Mills ratio,
+// with the log-scale conventions of kernels/log_scale.hpp.
 #pragma once
 
 #include <cstdint>
 
-namespace vorlanx {
+#include "kernels/log_scale.hpp"
 
-// The logarithm of zero on the log scale.
-constexpr double kLogZero = -9007199254740992.0;
+namespace vorlanx {
 
 // ln Phi(x), ln(1 - Phi(x)) and ln phi(x) for a standard normal variable.
 //   log_density = -x^2/2 - ln sqrt(2 pi), written first on every path.
@@ -19,7 +14,7 @@ constexpr double kLogZero = -9007199254740992.0;
 //     |x| < 5 (and NaN): ln(erfc(|x|/sqrt 2)/2);
 //     |x| >= 5:          ln R(|x|) + ln phi(x), R the Mills ratio, so no
 //                        tiny probability is ever formed;
-//   the large tail is log_one_plus(-e^small).
+//   the large tail is log_one_minus_exp(small).
 // Domain: all x; the small tail stays finite to |x| ~ 1e154 (beyond, x^2
 // overflows and it is -inf); NaN gives NaN.
 // Status 0; 1 when mills_ratio failed, with only log_density written.

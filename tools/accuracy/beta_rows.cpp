@@ -115,7 +115,8 @@ const Setup kSetups[] = {
     {"exp_half_line_0.5", decay_integrand, vorlanx::kRangeHalfLine, 0.5, 0, 1.5, 1.0, 12, 0, 0, 0},
     // The centre lies below the lower end: the initial step is the offset.
     {"exp_half_line_3", decay_integrand, vorlanx::kRangeHalfLine, 3.0, 0, 2.0, 1.0, 12, 0, 0, 0},
-    {"poly_interval", polynomial_integrand, vorlanx::kRangeInterval, -1.0, 2.0, 0.5, 1.0, 12, 0, 0, 0},
+    {"poly_interval", polynomial_integrand, vorlanx::kRangeInterval, -1.0, 2.0, 0.5, 1.0, 12, 0, 0,
+     0},
     {"bump_interval", bump_integrand, vorlanx::kRangeInterval, 0.0, 1.0, 0.4, 1.0, 12, 0, 0, 0},
     {"endpoint_root_singularity", root_singularity_integrand, vorlanx::kRangeHalfLine, 1.0, 0, 2.0,
      1.0, 12, 0, 0, 0},
@@ -131,10 +132,14 @@ const Setup kSetups[] = {
 
 const char* method_name(BetaMethod method) {
   switch (method) {
-    case BetaMethod::kContinuedFraction: return "continued fraction";
-    case BetaMethod::kIntegration: return "integration";
-    case BetaMethod::kNormalApproximation: return "normal approximation";
-    case BetaMethod::kFailed: return "failed";
+    case BetaMethod::kContinuedFraction:
+      return "continued fraction";
+    case BetaMethod::kIntegration:
+      return "integration";
+    case BetaMethod::kNormalApproximation:
+      return "normal approximation";
+    case BetaMethod::kFailed:
+      return "failed";
   }
   return "?";
 }
@@ -156,7 +161,8 @@ BetaTails beta_tails_at(double x, double a, double b) {
   } else {
     double density;
     vorlanx::beta_log_density(x, a, b, &density);
-    t.method = density == r.log_density ? BetaMethod::kIntegration : BetaMethod::kNormalApproximation;
+    t.method =
+        density == r.log_density ? BetaMethod::kIntegration : BetaMethod::kNormalApproximation;
   }
   return t;
 }
@@ -176,31 +182,61 @@ Row measure_beta_log_upper(const reference::Table& t) {
 }
 
 Row measure_beta_log_density(const reference::Table& t) {
-  return measure("beta_log_density", t, "log_density", [](const reference::Row& r) {
+  // The error of a log density is the relative error of the density: the
+  // row holds e^(got - exact) as a double next to 1 (a log density near 0
+  // has no useful relative error of its own).
+  Row row("beta_log_density (density)", file_of(t));
+  for (const auto& r : t.rows) {
     double out;
-    const int32_t status = vorlanx::beta_log_density(r.number("x"), r.number("a"), r.number("b"), &out);
-    return status == 0 ? out : NAN;
-  });
+    const int32_t status =
+        vorlanx::beta_log_density(r.number("x"), r.number("a"), r.number("b"), &out);
+    const double ratio =
+        status != 0 ? NAN : static_cast<double>(1.0L + std::expm1(out - r.extended("log_density")));
+    row.add(ratio, 1.0L, arguments_of(r, {"x", "a", "b"}));
+  }
+  return row;
 }
 
 reference::Table beta_moderate_shapes(const reference::Table& t) {
-  auto s = reference::select(t, [](const reference::Row& r) {
-    return r.number("a") <= 1000 && r.number("b") <= 1000;
-  });
-  s.subset = " (a, b <= 1000)";
+  auto s = reference::select(
+      t, [](const reference::Row& r) { return r.number("a") <= 1000 && r.number("b") <= 1000; });
+  s.subset = t.subset + " (a, b <= 1e3)";
   return s;
 }
 
 reference::Table beta_large_shapes(const reference::Table& t) {
   auto s = reference::select(t, [](const reference::Row& r) {
-    return r.number("a") > 1000 || r.number("b") > 1000;
+    const double m = std::max(r.number("a"), r.number("b"));
+    return m > 1000 && m <= 1e7;
   });
-  s.subset = " (a or b > 1000)";
+  s.subset = t.subset + " (max(a, b) in (1e3, 1e7])";
+  return s;
+}
+
+reference::Table beta_huge_shapes(const reference::Table& t) {
+  auto s = reference::select(
+      t, [](const reference::Row& r) { return std::max(r.number("a"), r.number("b")) > 1e7; });
+  s.subset = t.subset + " (max(a, b) > 1e7)";
+  return s;
+}
+
+reference::Table beta_deep_tails(const reference::Table& t) {
+  auto s = reference::select(t, [](const reference::Row& r) {
+    return std::min(r.extended("log_lower"), r.extended("log_upper")) < -708.3964185L;
+  });
+  s.subset = t.subset + " (smaller tail below e^-708.4)";
+  return s;
+}
+
+reference::Table beta_computed(const reference::Table& t) {
+  auto s = reference::select(t, [](const reference::Row& r) { return tails_of(r).status == 0; });
+  s.subset = t.subset + " (status 0)";
   return s;
 }
 
 reference::Table beta_by_method(const reference::Table& t, BetaMethod method) {
-  auto s = reference::select(t, [method](const reference::Row& r) { return tails_of(r).method == method; });
+  auto s = reference::select(
+      t, [method](const reference::Row& r) { return tails_of(r).method == method; });
   s.subset = t.subset + " (" + method_name(method) + ")";
   return s;
 }
@@ -286,9 +322,8 @@ long double integrate_case(QuadratureCase* c) {
 }
 
 reference::Table known_integrals(const reference::Table& t) {
-  auto s = reference::select(t, [](const reference::Row& r) {
-    return r.text("case") != "endpoint_root_singularity";
-  });
+  auto s = reference::select(
+      t, [](const reference::Row& r) { return r.text("case") != "endpoint_root_singularity"; });
   s.subset = " (smooth integrands)";
   return s;
 }
@@ -311,18 +346,19 @@ namespace {
 
 const Registration beta("4-beta", [](Context& c) {
   const auto tails = c.table("beta_tails.csv");
-  for (const auto& shapes : {beta_moderate_shapes(tails), beta_large_shapes(tails)}) {
-    c.add(measure_beta_log_lower(shapes));
-    c.add(measure_beta_log_upper(shapes));
+  for (const auto& shapes :
+       {beta_moderate_shapes(tails), beta_large_shapes(tails), beta_huge_shapes(tails)})
     c.add(measure_beta_log_density(shapes));
-  }
-  // By the method taken: the points column counts how often each is.
-  for (BetaMethod method : {BetaMethod::kContinuedFraction, BetaMethod::kIntegration,
-                            BetaMethod::kNormalApproximation}) {
-    const auto taken = beta_by_method(tails, method);
-    if (taken.rows.empty()) continue;
-    c.add(measure_beta_log_lower(taken));
-    c.add(measure_beta_log_upper(taken));
+  // By the method taken (the points column counts how often each is), the
+  // continued fraction's also by size and for the deep tails.
+  const auto fraction = beta_by_method(tails, BetaMethod::kContinuedFraction);
+  for (const auto& set : {fraction, beta_moderate_shapes(fraction), beta_large_shapes(fraction),
+                          beta_huge_shapes(fraction), beta_deep_tails(fraction),
+                          beta_by_method(tails, BetaMethod::kIntegration),
+                          beta_by_method(tails, BetaMethod::kNormalApproximation)}) {
+    if (set.rows.empty()) continue;
+    c.add(measure_beta_log_lower(set));
+    c.add(measure_beta_log_upper(set));
   }
   const auto quantile = c.table("beta_quantile.csv");
   c.add(measure_beta_quantile(quantile_lower_half(quantile)));

@@ -33,10 +33,15 @@ BetaTails beta_tails_at(double x, double a, double b);
 // separately.
 Row measure_beta_log_lower(const reference::Table& table);
 Row measure_beta_log_upper(const reference::Table& table);
-Row measure_beta_log_density(const reference::Table& table);  // beta_log_density
-reference::Table beta_moderate_shapes(const reference::Table& table);  // a, b <= 1000
-reference::Table beta_large_shapes(const reference::Table& table);     // a or b > 1000
+// beta_log_density, as the relative error of the density.
+Row measure_beta_log_density(const reference::Table& table);
+reference::Table beta_moderate_shapes(const reference::Table& table);  // a, b <= 1e3
+reference::Table beta_large_shapes(const reference::Table& table);     // max(a, b) in (1e3, 1e7]
+reference::Table beta_huge_shapes(const reference::Table& table);      // max(a, b) > 1e7
 reference::Table beta_by_method(const reference::Table& table, BetaMethod method);
+reference::Table beta_computed(const reference::Table& table);  // status 0
+// The smaller tail below e^-708.4: the probability underflows in double.
+reference::Table beta_deep_tails(const reference::Table& table);
 std::map<BetaMethod, int> count_methods(const reference::Table& table);
 
 // beta_quantile.csv, the rows whose quantile lies inside the search

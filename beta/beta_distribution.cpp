@@ -1,0 +1,257 @@
+#include "beta/beta_distribution.hpp"
+
+#include "beta/beta_log_tails.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/incomplete_beta.hpp"
+#include "kernels/log_gamma.hpp"
+#include "kernels/x87.hpp"
+#include "module/host_context.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+// Ends of the search interval: 2.2250738585072014e-293 (DBL_MIN * 1e15)
+// and 1 - 100 * 2^-53.
+constexpr double kXLow = 2.2250738585072014e-293;
+constexpr double kXHigh = 0.9999999999999889;
+
+// Abramowitz and Stegun 26.2.22: the normal deviate of an upper tail q,
+// t = sqrt(-2 ln q), y = t - (c0 + c1 t) / (1 + d1 t + d2 t^2).
+constexpr double kC0 = 2.30753;
+constexpr double kC1 = 0.27061;
+constexpr double kD1 = 0.99229;
+constexpr double kD2 = 0.04481;
+// Abramowitz and Stegun 26.5.22, with 5/6 and 2/3 as written there.
+constexpr double kFiveSixths = 0.8333;
+constexpr double kTwoThirds = 0.6666;
+// Below this the normal start value is replaced by q^(1/alpha).
+constexpr double kSmallestNormalStart = 1e-9;
+
+// Newton stage: at most 30 steps, converged when |I - q| < 1e-7 q; a
+// density below 1e4 / DBL_MAX makes the step a move towards 0 or 1.
+constexpr int kNewtonSteps = 30;
+constexpr double kNewtonTolerance = 1e-7;
+constexpr double kSmallestDensity = 5.562684646268004e-305;
+
+// Fallback stage: excluded for shapes below 0.001 and p above
+// 0.9999999894632878; walk of at most 30 unit steps, secant of at most 30
+// steps converged at 1e-7 relative in u.
+constexpr double kSmallestFallbackShape = 0.001;
+constexpr double kLargestFallbackP = 0.9999999894632878;
+constexpr int kWalkSteps = 30;
+constexpr double kWalkStep = 1.0;
+constexpr int kSecantSteps = 30;
+constexpr double kSearchTolerance = 1e-7;
+// exp(-exp(-u)) is 0 in double once exp(-u) exceeds this; capping it keeps
+// the outer exponential finite for any u.
+constexpr double kLargestInnerExponent = 1000.0;
+
+double magnitude(double v) { return __builtin_fabs(v); }
+
+// u = -ln(-ln x), the search variable of the fallback.
+double search_variable(double x) {
+  return static_cast<double>(-x87::natural_log(-x87::natural_log(x)));
+}
+
+// The quantile branch of beta_distribution, for 0 <= p <= 1.
+int32_t beta_quantile(BetaDistribution* r) {
+  const double p = r->p;
+  if (p == 0.0 || p == 1.0) {
+    r->x = p;
+    return 0;
+  }
+  r->log_p = static_cast<double>(x87::natural_log(p));
+
+  // The quantile must lie in [x_low, x_high].
+  r->x_low = kXLow;
+  r->x = r->x_low;
+  r->reflected = 0;
+  if (beta_log_tails(r) != 0 || r->log_lower > r->log_p) return 1;
+  r->cdf_at_x_low = static_cast<double>(exponential(r->log_lower));
+  r->x_high = kXHigh;
+  r->x = r->x_high;
+  r->reflected = 0;
+  if (beta_log_tails(r) != 0 || r->log_lower < r->log_p) return 1;
+  r->cdf_at_x_high = static_cast<double>(exponential(r->log_lower));
+  fill_beta_moments(r);
+
+  // Stage 1 works on the lower half: q = min(p, 1 - p).
+  if (p <= 0.5) {
+    r->work_a = r->a;
+    r->work_b = r->b;
+    r->reflected = 0;
+    r->work_p = p;
+  } else {
+    r->work_a = r->b;
+    r->work_b = r->a;
+    r->work_p = 1.0 - p;
+    r->reflected = 1;
+  }
+  const double q = r->work_p, alpha = r->work_a, beta = r->work_b;
+  const double t = static_cast<double>(x87::square_root(x87::natural_log(q) * -2.0));
+  const double y = t - (t * kC1 + kC0) / ((t * kD2 + kD1) * t + 1.0);
+  double x0;
+  if (alpha > 1.0 && beta > 1.0) {
+    r->use_halley = 1;
+    const double lambda = (y * y - 3.0) / 6.0;
+    const double h = 2.0 / (1.0 / (2.0 * alpha - 1.0) + 1.0 / (2.0 * beta - 1.0));
+    const double w = y * static_cast<double>(x87::square_root(h + lambda)) / h -
+                     (1.0 / (2.0 * beta - 1.0) - 1.0 / (2.0 * alpha - 1.0)) *
+                         (lambda + kFiveSixths - kTwoThirds / h);
+    x0 = static_cast<double>(alpha / (alpha + beta * exponential(2.0 * w)));
+  } else {
+    r->use_halley = 0;
+    x0 = alpha / (alpha + beta) - y * static_cast<double>(x87::square_root(
+                                          alpha * beta / ((alpha + beta + 1.0) * (alpha + beta))));
+    if (!(x0 >= kSmallestNormalStart)) {
+      x0 = static_cast<double>(exponential(static_cast<double>(x87::natural_log(q) / alpha)));
+    }
+  }
+  r->start_value = x0;
+
+  // Stage 1: Newton (Halley) steps on incomplete_beta.
+  r->x = -1.0;
+  double x = x0;
+  const double absolute_tolerance = q * kNewtonTolerance;
+  for (int step = 1; step <= kNewtonSteps; ++step) {
+    double probability, density;
+    if (incomplete_beta(x, alpha, beta, &probability, &density) != 0) break;
+    double proposed;
+    if (density >= kSmallestDensity) {
+      const double delta =
+          r->use_halley ? (probability - q) / ((q - probability) * 0.5 *
+                                                   ((alpha - 1.0) / x - (beta - 1.0) / (1.0 - x)) +
+                                               density)
+                        : (probability - q) / density;
+      proposed = x - delta;
+    } else {
+      proposed = probability <= q ? 1.0 : 0.0;
+    }
+    if (proposed >= 1.0) {
+      x = (x + 1.0) * 0.5;
+    } else if (proposed <= 0.0) {
+      x = x * 0.5;
+    } else {
+      x = proposed;
+    }
+    if (magnitude(q - probability) < absolute_tolerance) {
+      if (step == kNewtonSteps) break;  // too late to count
+      r->x = r->reflected ? 1.0 - x : x;
+      return 0;
+    }
+  }
+
+  // Stage 2: walk and secant in u = -ln(-ln x) on the log-odds, for the
+  // caller's problem.
+  const double a = r->a, b = r->b;
+  if (a < kSmallestFallbackShape || b < kSmallestFallbackShape || p > kLargestFallbackP) return 1;
+  r->search_tolerance = kSearchTolerance;
+  const double target = static_cast<double>(x87::natural_log(p / (1.0 - p)));
+  // The start value, held inside the search interval as every probe is, so
+  // that u is finite.
+  double start = r->start_value;
+  if (start < r->x_low) start = r->x_low;
+  if (start > r->x_high) start = r->x_high;
+  double u = search_variable(start);
+  if (beta_probe(r, u) != 0) return 1;
+
+  double previous_u = u, previous_lower = r->log_lower, previous_upper = r->log_upper;
+  if (r->log_lower == r->log_p) return 0;
+  const double direction = r->log_lower > r->log_p ? -kWalkStep : kWalkStep;
+  for (int k = 0; k < kWalkSteps; ++k) {
+    const bool beyond = direction < 0 ? r->log_lower > r->log_p : r->log_lower < r->log_p;
+    if (!beyond) break;
+    previous_u = u;
+    previous_lower = r->log_lower;
+    previous_upper = r->log_upper;
+    u = u + direction;
+    if (beta_probe(r, u) != 0) return 1;
+  }
+
+  // Secant on g(u) = ln P(X <= x) - ln P(X > x) with target ln(p / (1 - p)):
+  // A starts at the walk's previous point, B at its last; each step puts the
+  // new point in A and the old A in B.
+  double u_a = previous_u, g_a = previous_lower - previous_upper;
+  double u_b = u, g_b = r->log_lower - r->log_upper;
+  for (int k = 0;;) {
+    const double d = g_b - g_a;
+    // Two equal log-odds mean convergence, unless the last point probed was
+    // clamped: two points clamped to the same end of the interval have the
+    // same log-odds wherever the quantile lies.
+    if (magnitude(d) < magnitude(target) * r->tolerance) return r->clamp_side == 0 ? 0 : 1;
+    if (d == 0.0) return 1;  // equal log-odds at the target 0: no secant step
+    const double u_new = u_a + (target - g_a) / d * (u_b - u_a);
+    u_b = u_a;
+    g_b = g_a;
+    if (beta_probe(r, u_new) != 0) return 1;
+    u_a = u_new;
+    g_a = r->log_lower - r->log_upper;
+    if (magnitude(u_b - u_a) < magnitude(u_a) * r->search_tolerance) return 0;
+    if (++k >= kSecantSteps) return 1;
+  }
+}
+
+}  // namespace
+
+void fill_beta_moments(BetaDistribution* r) {
+  if (r->moments_cached != 0) return;
+  const double a = r->a, b = r->b;
+  r->mean = a / (a + b);
+  const double variance = a * b / (a + b) / (a + b) / (a + b + 1.0);
+  // Shapes not yet validated may make the variance negative or NaN.
+  r->sd = variance >= 0.0 ? static_cast<double>(x87::square_root(variance)) : __builtin_nan("");
+  r->moments_cached = 1;
+}
+
+int32_t beta_log_density(double x, double a, double b, double* out) {
+  if (!(x >= 0.0) || !(x <= 1.0) || !(a > 0.0) || !(b > 0.0)) return 1;
+  if (x == 0.0 || x == 1.0) {
+    // The density is finite and nonzero at 0 only for a = 1 (it is b), at 1
+    // only for b = 1 (it is a).
+    const double shape_one = x == 0.0 ? a : b;
+    const double other = x == 0.0 ? b : a;
+    if (shape_one == 1.0) {
+      *out = static_cast<double>(x87::natural_log(other));
+    } else {
+      copy_missing_value(out);
+    }
+    return 0;
+  }
+  *out = static_cast<double>((a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) -
+                             log_beta(a, b));
+  return 0;
+}
+
+int32_t beta_distribution(BetaDistribution* r) {
+  if (r->flags == 0) r->flags = BETA_TAILS;
+  if (!(r->a > 0.0) || !(r->b > 0.0)) return 1;
+  if ((r->flags & BETA_TAILS) && (!(r->x >= 0.0) || !(r->x <= 1.0))) return 1;
+  if ((r->flags & BETA_QUANTILE) && (!(r->p >= 0.0) || !(r->p <= 1.0))) return 1;
+  if (r->flags & BETA_TAILS) return beta_log_tails(r);
+  if (r->flags & BETA_QUANTILE) return beta_quantile(r);
+  if (r->flags & BETA_LOG_DENSITY) return beta_log_density(r->x, r->a, r->b, &r->log_density);
+  return 0;
+}
+
+int32_t beta_probe(BetaDistribution* r, double u) {
+  long double inner = exponential(-u);
+  if (inner > kLargestInnerExponent) inner = kLargestInnerExponent;
+  double x = static_cast<double>(exponential(static_cast<double>(-inner)));
+  r->clamp_side = 0;
+  if (x <= r->x_low) {
+    x = r->x_low;
+    r->clamp_side = 1;
+  } else if (x >= r->x_high) {
+    x = r->x_high;
+    r->clamp_side = 2;
+  }
+  r->x = x;
+  r->reflected = 0;
+  if (beta_log_tails(r) != 0) return 1;
+  if (r->clamp_side == 1 && r->log_lower > r->log_p) return 2;
+  if (r->clamp_side == 2 && r->log_lower < r->log_p) return 3;
+  return 0;
+}
+
+}  // namespace vorlanx

@@ -1,0 +1,187 @@
+#include "beta/beta_log_tails.hpp"
+
+#include "kernels/log_scale.hpp"
+#include "beta/trapezoid.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/incomplete_beta.hpp"
+#include "kernels/log_gamma.hpp"
+#include "kernels/x87.hpp"
+#include "normal/log_normal_tails.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+// The continued fraction's tolerance is raised to at least this
+// (2^-51 + 2^-53).
+constexpr double kMinTolerance = 5.551115123125785e-16;
+constexpr double kMinLowerBound = 1.491668147e-154;
+
+// The integration of the beta-prime density: relative tolerance, halving
+// passes, scale base e, centre 1.1 x' on the s axis, initial step, and the
+// initial scale exponent (the integrand raises it at its first value).
+constexpr double kIntegrationTolerance = 1e-13;
+constexpr int32_t kIntegrationHalvings = 10;
+constexpr double kIntegrationBase = 2.718281828459045;
+constexpr double kCentreFactor = 1.1;
+constexpr double kInitialStep = 1.0;
+constexpr int32_t kInitialExponent = -2147483647;
+
+// Paulson's approximation applies when one shape exceeds 5000 and the other
+// 100; 1/3 and 1/9 of the cube-root transformation.
+constexpr double kFallbackLarge = 5000.0;
+constexpr double kFallbackSmall = 100.0;
+constexpr double kOneThird = 0.3333333333333333;
+constexpr double kOneNinth = 0.1111111111111111;
+
+void restore_caller_values(BetaDistribution* r) {
+  r->x = r->saved_x;
+  r->a = r->saved_a;
+  r->b = r->saved_b;
+}
+
+// Exchanges the working problem (x, a, b) for (1 - x, b, a); one_minus_x
+// then holds the caller's x.
+void swap_problem(BetaDistribution* r) {
+  const double a = r->a;
+  r->a = r->b;
+  r->b = a;
+  const double x = r->x;
+  r->x = r->one_minus_x;
+  r->one_minus_x = x;
+  r->swapped = 1;
+}
+
+// Stores a directly computed log tail, the upper one when `upper`, and the
+// other as ln(1 - e^L).
+void store_tails(BetaDistribution* r, double log_tail, bool upper) {
+  const double other = log_one_minus_exp(log_tail);
+  r->log_lower = upper ? other : log_tail;
+  r->log_upper = upper ? log_tail : other;
+}
+
+}  // namespace
+
+int32_t beta_log_tails(BetaDistribution* r) {
+  fill_beta_moments(r);
+  r->saved_x = r->x;
+  r->saved_a = r->a;
+  r->saved_b = r->b;
+  if (!(r->tolerance > kMinTolerance)) r->tolerance = kMinTolerance;
+  if (!(r->lower_bound >= kMinLowerBound)) r->lower_bound = kMinLowerBound;
+  r->a_aux = r->a - 1.0;
+
+  const double x = r->x, a = r->a, b = r->b;
+  if (a > kBetaParameterLimit || b > kBetaParameterLimit) return 1;
+  if (!(x >= 0.0) || !(x <= 1.0) || !(a > 0.0) || !(b > 0.0)) return 1;
+  // At the ends the density has a finite logarithm only for a = 1 (x = 0)
+  // and b = 1 (x = 1), and the tails are exact.
+  if ((x == 0.0 && a != 1.0) || (x == 1.0 && b != 1.0)) return 1;
+  beta_log_density(x, a, b, &r->log_density);
+  if (x == 0.0 || x == 1.0) {
+    r->log_lower = x == 0.0 ? kLogZero : 0.0;
+    r->log_upper = x == 0.0 ? 0.0 : kLogZero;
+    return 0;
+  }
+
+  // 1. The continued fraction, on the tail that the test chooses.
+  r->swapped = 0;
+  r->one_minus_x = 1.0 - x;
+  r->shape_sum = a + b;
+  if ((a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0))) ||
+      (a + b) * x + 6.0 * x > a + 3.0) {
+    swap_problem(r);
+  }
+  if (r->a < 1.0) {
+    r->a_aux = r->a;
+    r->a = r->a + 1.0;
+    r->shifted = 1;
+  } else {
+    r->shifted = 0;
+  }
+  double f;
+  // A NaN approximant ends the fraction and counts as its failure.
+  if (beta_continued_fraction(r->a, r->b, r->x, r->one_minus_x, r->tolerance, &f) && f == f) {
+    // I_x(A, B) = x^A (1 - x)^(B-1) / (A B(A, B)) f = x density K; with the
+    // shift, I_x(a, B) = I_x(a + 1, B) + x^a (1 - x)^B / (a B(a, B)).
+    const long double k =
+        r->shifted
+            ? (static_cast<long double>(f) * r->x * r->shape_sum / r->a + r->one_minus_x) / r->a_aux
+            : f / static_cast<long double>(r->a);
+    const double log_tail =
+        static_cast<double>(x87::natural_log(r->x) + r->log_density + x87::natural_log(k));
+    r->cf_value = log_tail;
+    store_tails(r, log_tail, r->swapped != 0);
+    restore_caller_values(r);
+    r->swapped = 0;
+    r->shifted = 0;
+    return 0;
+  }
+
+  // 2. The integral of the beta-prime density, for the tail on the side of
+  // x that holds the mean (the larger one).
+  restore_caller_values(r);
+  r->swapped = 0;
+  r->shifted = 0;
+  QuadratureWork work{};
+  r->integrand_shape_sum = a + b;
+  r->one_minus_x = 1.0 - x;
+  if (x < a / (a + b)) swap_problem(r);
+  r->a_aux = r->a - 1.0;
+  r->b_minus_1 = r->b - 1.0;
+  r->quadrature = &work;
+  r->log_beta_ab = static_cast<double>(log_beta(r->a, r->b));
+  work.user = r;
+  work.integrand = beta_prime_integrand;
+  work.range_kind = kRangeHalfLine;
+  work.lower = r->one_minus_x / r->x;
+  work.tolerance = kIntegrationTolerance;
+  work.test_kind = kTestRelative;
+  work.overflow = 0;
+  work.max_halvings = kIntegrationHalvings;
+  work.scale_base = kIntegrationBase;
+  work.log_scaled = 1;
+  work.centre = r->x * kCentreFactor;
+  work.initial_step = kInitialStep;
+  work.sum_exponent = work.exponent = kInitialExponent;
+  double integral;
+  const int32_t integrated = trapezoid_integrate(&work, &integral);
+  r->quadrature = nullptr;  // the work record ends with this frame
+  if (integrated == 0) {
+    // The base is e: the exponent adds to the natural logarithm.
+    const double log_tail =
+        static_cast<double>(x87::natural_log(integral) + static_cast<long double>(work.exponent));
+    store_tails(r, log_tail, r->swapped != 0);
+    restore_caller_values(r);
+    return 0;
+  }
+
+  // 3. Paulson's normal approximation for the F statistic of 2a and 2b
+  // degrees of freedom (Abramowitz and Stegun 26.6.15).
+  restore_caller_values(r);
+  if ((a > kFallbackLarge && b > kFallbackSmall) || (b > kFallbackLarge && a > kFallbackSmall)) {
+    const double w = b * x / ((1.0 - x) * a);
+    const double g = static_cast<double>(power(w, kOneThird));
+    const double z = ((1.0 - kOneNinth / b) * g - (1.0 - kOneNinth / a)) /
+                     static_cast<double>(x87::square_root(kOneNinth / a + (kOneNinth / b) * g * g));
+    return log_normal_tails(z, &r->log_lower, &r->log_upper, &r->log_density);
+  }
+  return 1;
+}
+
+int32_t beta_prime_integrand(double s, void* user, double* value) {
+  BetaDistribution* r = static_cast<BetaDistribution*>(user);
+  QuadratureWork* w = r->quadrature;
+  const long double e = r->b_minus_1 * x87::natural_log(s) -
+                        r->integrand_shape_sum * log_one_plus(s) - r->log_beta_ab;
+  const int32_t n = truncate_to_int32(e);
+  if (w->log_scaled) {
+    if (w->exponent < n) w->exponent = n;
+    *value = static_cast<double>(exponential(static_cast<double>(e - w->exponent)));
+  } else {
+    *value = static_cast<double>(exponential(static_cast<double>(e)));
+  }
+  return 0;
+}
+
+}  // namespace vorlanx

@@ -1,0 +1,60 @@
+// Logarithms of both tails of the beta distribution, accurate where the
+// probabilities themselves underflow.
+#pragma once
+
+#include <cstdint>
+
+#include "beta/beta_distribution.hpp"
+
+namespace vorlanx {
+
+// For the record's x, a, b: log_lower = ln I_x(a, b), log_upper =
+// ln(1 - I_x(a, b)), log_density = ln of the density
+// x^(a-1) (1 - x)^(b-1) / B(a, b). The tail chosen by incomplete_beta's test
+// (the upper one when x lies more than two standard deviations above the
+// mean, or when (a + b + 6) x > a + 3; mostly the smaller one) is computed
+// directly, the other as ln(1 - e^L) by log_one_plus.
+//   1. The continued fraction of Abramowitz and Stegun 26.5.9 in x / (1 - x)
+//      (at a + 1 when a < 1, with I_x(a, b) = I_x(a + 1, b) +
+//      x^a (1 - x)^b / (a B(a, b))), with base-2 rescaling, at most 399
+//      iterations, converged when two successive approximants agree to
+//      `tolerance` (raised in place to at least 5.551115123125785e-16).
+//   2. Otherwise trapezoid_integrate of the beta-prime density
+//      s^(b'-1) (1 + s)^-(a'+b') / B(a', b') over [(1 - x')/x', inf), with
+//      values scaled by e^k, which is I_x'(a', b') for (x', a', b') =
+//      (x, a, b) when x is at or above the mean a / (a + b), else (1 - x,
+//      b, a); tolerance 1e-13, at most 10 halvings.
+//   3. Otherwise, when a > 5000 and b > 100 or b > 5000 and a > 100,
+//      Paulson's normal approximation (Abramowitz and Stegun 26.6.15) of
+//      the F statistic b x / (a (1 - x)) through log_normal_tails, whose
+//      status is returned; log_density then holds the standard normal log
+//      density at the deviate.
+// x = 0 (a = 1 only): log_lower = kLogZero, log_upper = 0; x = 1 (b = 1
+// only): log_lower = 0, log_upper = kLogZero. Where the computed tail is 1
+// in double, the other tail is kLogZero.
+// Status 1, results unwritten: a or b above 2147483647, x outside [0, 1],
+// a <= 0, b <= 0, a NaN, x = 0 with a != 1, x = 1 with b != 1. Status 1
+// with whatever the failed steps left: all applicable methods failed (seen
+// for a = 0.001, b >= 1000 just above two standard deviations from the
+// mean, where the chosen fraction converges too slowly and the beta-prime
+// density's s^-1.001 tail defeats the integration).
+// x, a and b hold the caller's values on every return. Also fills the
+// moment cache and raises lower_bound to at least 1.491668147e-154.
+// Accuracy (tests/data/beta_tails.csv, shapes 1e-3 to 2e9, smaller tails
+// down to e^-13900), relative error of the logs: by the fraction 2e-11 for
+// shapes up to 1e3, 3.3e-9 up to 1e7, 1.4e-6 at 2e9, growing with the
+// rounding of ln B(a, b) (the log density's error: 8.4e-13, 3.2e-9,
+// 1.4e-6); 4e-12 where the smaller tail is below e^-708.4. The
+// integration (shapes 1e6 to 2e9 near the mean) carries the error of ln B
+// relative to the smaller tail, since it integrates the larger: 1.4e-5 and
+// 9.2e-5 at a = b = 1e8, three standard deviations out; the normal
+// approximation 1.4e-6 at a = b = 1e8.
+int32_t beta_log_tails(BetaDistribution* record);
+
+// The integrand of method 2 at s, user being the BetaDistribution: e =
+// (b' - 1) ln s - (a' + b') ln(1 + s) - ln B(a', b'); raises the work
+// record's exponent to e truncated to an integer when that is larger, and
+// stores exp(e - exponent) (exp(e) when not scaled). Always returns 0.
+int32_t beta_prime_integrand(double s, void* user, double* value);
+
+}  // namespace vorlanx

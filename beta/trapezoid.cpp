@@ -1,0 +1,238 @@
+#include "beta/trapezoid.hpp"
+
+#include "kernels/log_scale.hpp"
+#include "kernels/exponential.hpp"
+#include "kernels/x87.hpp"
+
+namespace vorlanx {
+
+namespace {
+
+// Share of the tolerance that three consecutive negligible terms may carry
+// (this 14-digit value, not 1/3 to full precision).
+constexpr double kTailShare = 0.33333333333333;
+// Bound on running sums and on the substitution variable: 2^512.
+constexpr double kSumLimit = 1.3407807929942596e+154;
+// Node count of each side of the first pass before truncation.
+constexpr int32_t kFirstPassCount = 10000;
+// Per-side node limit: evaluation_limit, at least 32767. Capped at 2^29 so
+// that the doubling counts of the halving passes stay inside int32.
+constexpr int32_t kMinEvaluationLimit = 32767;
+constexpr int32_t kMaxEvaluationLimit = 536870912;
+// A centre term must be at least 1 / tolerance / DBL_MAX.
+constexpr double kLargestDouble = 1.7976931348623157e+308;
+// Kind 3: a centre within this relative distance of b maps to t_c = 1.
+constexpr double kCentreNearUpper = 1.053671212772351e-8;
+// Rescaling factors e^d: below e^-708.3964185 taken as 0; at or beyond
+// e^709.782712893384 (the double range) the integration fails.
+constexpr double kRescaleUnderflow = -708.3964185;
+constexpr double kRescaleOverflow = 709.782712893384;
+
+double magnitude(double v) { return __builtin_fabs(v); }
+
+// x has reached an end point of the range (or is NaN).
+bool at_end(double x, double end) { return x == end || x != x; }
+
+// E: the estimate, or when scaled log_beta |estimate| + exponent (a zero
+// estimate counts as ln 0 = kLogZero).
+double level(const QuadratureWork* w) {
+  if (!w->log_scaled) return w->estimate;
+  if (w->estimate == 0.0) return kLogZero;
+  long double log_magnitude = x87::natural_log(magnitude(w->estimate));
+  return static_cast<double>(log_magnitude * w->inv_log_base + w->exponent);
+}
+
+// One side of a pass at the current step: nodes t0 +- (k - 1) * step from
+// the centre (kind 1), or t0 * e^(+-(k - 1) * step) times the centre.
+// direction is +1 for the right side, -1 for the left.
+int32_t sweep_side(int32_t truncate, int32_t* count, double direction, QuadratureWork* w) {
+  double factor, t0;
+  if (w->range_kind == kRangeWholeLine) {
+    factor = direction * w->step;
+    t0 = direction * w->next_step;
+  } else {
+    factor = static_cast<double>(exponential(direction * w->step));
+    t0 = static_cast<double>(exponential(direction * w->next_step));
+  }
+  return trapezoid_sweep(truncate, count, factor, t0, w);
+}
+
+}  // namespace
+
+int32_t trapezoid_term(double* value, double* t, double factor, QuadratureWork* w) {
+  double term = 0.0;
+  int32_t status = 0;
+  bool end_of_range = false;
+  if (w->range_kind == kRangeWholeLine) {
+    status = w->integrand(*t, w->user, &term);
+    *t = *t + factor;
+  } else if (w->range_kind == kRangeHalfLine || w->range_kind == kRangeInterval) {
+    double x, weight;
+    if (w->range_kind == kRangeHalfLine) {
+      x = w->lower + *t;
+      end_of_range = at_end(x, w->lower);
+      weight = *t;
+    } else {
+      x = (w->lower + w->upper * *t) / (1.0 + *t);
+      end_of_range = at_end(x, w->lower) || at_end(x, w->upper);
+      weight = (*t / (1.0 + *t)) / (1.0 + *t);
+    }
+    if (!end_of_range) {
+      double fx = 0.0;
+      status = w->integrand(x, w->user, &fx);
+      if (status == 0 && !w->overflow) term = weight * fx;
+      *t = *t * factor;
+    }
+  } else {
+    end_of_range = true;
+  }
+  if (end_of_range) {
+    term = 0.0;
+    *value = 0.0;
+    if (magnitude(w->last_term) > magnitude(w->reference) * w->tolerance) return w->endpoint_status;
+  }
+  if (*t > kSumLimit || status != 0) return 1;
+  w->last_term = term;
+  *value = term;
+  return 0;
+}
+
+int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double t0,
+                        QuadratureWork* w) {
+  // Magnitudes of the two previous terms; starting this large, they keep the
+  // truncation test from passing before three real terms have been seen.
+  double previous_1 = kSumLimit, previous_2 = kSumLimit;
+  double t = w->range_kind == kRangeWholeLine ? t0 + w->centre : t0 * w->centre;
+  if (*count < 0) return 0;
+  for (int32_t k = 1;; ++k) {
+    double term;
+    if (trapezoid_term(&term, &t, factor, w) != 0 || w->overflow) return 1;
+    if (w->log_scaled && w->exponent != w->sum_exponent) {
+      // The integrand raised the exponent: express the sums in the new one.
+      // The difference of two int32 values is exact in double.
+      double d =
+          -(static_cast<double>(w->exponent) - static_cast<double>(w->sum_exponent)) * w->log_base;
+      double g;
+      if (d <= kRescaleUnderflow) {
+        g = 0.0;
+      } else if (d >= kRescaleOverflow) {
+        return 1;
+      } else {
+        g = static_cast<double>(exponential(d));
+      }
+      w->sum *= g;
+      w->estimate *= g;
+      previous_1 *= g;
+      previous_2 *= g;
+      w->sum_exponent = w->exponent;
+    }
+    w->sum += term;
+    if (truncate) {
+      double s = previous_1 + previous_2 + magnitude(term);
+      previous_1 = previous_2;
+      previous_2 = magnitude(term);
+      if (s <= magnitude(w->tail_tolerance * w->sum)) {
+        *count = k;
+        return 0;
+      }
+    }
+    if (magnitude(w->sum) > kSumLimit) {
+      w->overflow = 1;
+      return 1;
+    }
+    if (k > *count) return 0;
+  }
+}
+
+int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
+  w->step = w->next_step;
+  if (truncate) {
+    // The centre, given in x, becomes the substitution variable t_c.
+    if (w->range_kind == kRangeInterval) {
+      w->width = w->upper - w->lower;
+      if (magnitude(w->centre - w->upper) >= magnitude(w->upper) * kCentreNearUpper) {
+        w->centre = (w->centre - w->lower) / (w->upper - w->centre);
+        if (!(w->centre >= 0.0)) w->centre = 1.0;
+      } else {
+        w->centre = 1.0;
+      }
+    } else if (w->range_kind == kRangeHalfLine) {
+      w->centre = w->centre - w->lower;
+      if (!(w->centre > 0.0)) w->centre = w->initial_step;
+    }
+  }
+  double t = w->centre;
+  if (trapezoid_term(&w->estimate, &t, 1.0, w) != 0) return 1;
+  if (w->log_scaled) w->sum_exponent = w->exponent;
+  if (magnitude(w->estimate) < 1.0 / w->tolerance / kLargestDouble || w->overflow) return 1;
+  double scaled_offset = w->log_scaled ? static_cast<double>(w->exponent) : 0.0;
+  w->sum = 0.0;
+  w->reference = 1.0 + scaled_offset;
+  if (sweep_side(truncate, &w->right_count, 1.0, w) != 0) return 1;
+  scaled_offset = w->log_scaled ? static_cast<double>(w->exponent) : 0.0;
+  w->reference = w->sum + scaled_offset;
+  if (w->overflow) return 1;
+  if (sweep_side(truncate, &w->left_count, -1.0, w) != 0 || w->overflow) return 1;
+  w->estimate = (w->sum + w->estimate) * w->next_step;
+  scaled_offset = w->log_scaled ? static_cast<double>(w->exponent) : 0.0;
+  w->reference = w->estimate + scaled_offset;
+  if (w->range_kind == kRangeInterval) w->estimate = w->width * w->estimate;
+  return 0;
+}
+
+int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
+  int32_t limit =
+      w->evaluation_limit >= kMinEvaluationLimit ? w->evaluation_limit : kMinEvaluationLimit;
+  if (limit > kMaxEvaluationLimit) limit = kMaxEvaluationLimit;
+  w->estimate = 0.0;
+  w->left_count = w->right_count = kFirstPassCount;
+  w->tail_tolerance = w->tolerance * kTailShare;
+  double eps = static_cast<double>(x87::square_root(w->tolerance));
+  if (w->tight_mode == kTightMode) eps = static_cast<double>(eps * x87::square_root(eps));
+  if (w->log_scaled) {
+    w->log_base = static_cast<double>(x87::natural_log(w->scale_base));
+    w->inv_log_base = 1.0 / w->log_base;
+  }
+  w->next_step = w->initial_step;
+  if (trapezoid_first_pass(1, w) != 0) return 1;
+  w->next_step = w->step * 0.5;
+  w->halvings = 0;
+  int32_t left = w->left_count, right = w->right_count;
+  double previous = level(w);
+  for (;;) {
+    ++w->halvings;
+    if (w->halvings > w->max_halvings || w->overflow) return 1;
+    // The midpoints of the current nodes, over the same span.
+    w->sum = 0.0;
+    if (sweep_side(0, &right, 1.0, w) != 0 || w->overflow) return 1;
+    if (sweep_side(0, &left, -1.0, w) != 0 || w->overflow) return 1;
+    w->sum = w->sum * w->step;
+    if (w->range_kind == kRangeInterval) w->sum = w->sum * w->width;
+    w->estimate = (w->sum + w->estimate) * 0.5;
+    double current = level(w);
+    w->step = w->next_step;
+    w->next_step = w->next_step * 0.5;
+    right = 2 * right;
+    left = 2 * left;
+    if (w->left_count > limit || w->right_count > limit) return 1;
+    w->left_count += left;
+    w->right_count += right;
+    double change = magnitude(previous - current);
+    w->relative_change = current == 0.0 ? kSumLimit : change / magnitude(current);
+    bool converged = false;
+    if (w->test_kind == kTestMixed) {
+      double bound = eps * magnitude(current);
+      converged = change < (bound > w->tolerance ? bound : w->tolerance);
+    } else if (w->test_kind == kTestRelative) {
+      converged = change < eps * magnitude(current) ||
+                  (w->log_scaled && w->absolute_test && magnitude(current) < w->tolerance);
+    }
+    if (converged) {
+      *result = w->estimate;
+      return 0;
+    }
+    previous = current;
+  }
+}
+
+}  // namespace vorlanx

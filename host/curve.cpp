@@ -1,0 +1,325 @@
+// The AOQ curve, its maximum and the CSV and SVG writers (host/curve.hpp).
+//
+// Every p comes from exact operations on doubles or from multiplications and
+// divisions by fixed constants, never from the C library's transcendental
+// functions, so that the native and the Windows build pick the same grid and
+// write the same files.
+#include "host/curve.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace qexhost {
+
+namespace {
+
+// (sqrt 5 - 1) / 2: the fraction of the bracket that each step keeps.
+constexpr double kInverseGolden = 0.61803398874989484820;
+
+// The scan of step 1: 2^(-1/16) apart, from 1 down to 2^-40.
+constexpr double kScanRatio = 1.0442737824274138403;  // 2^(1/16)
+constexpr int kScanPoints = 16 * 40 + 1;
+
+// Evaluates the plan at p; records the first failure and answers NaN for it
+// and, without evaluating, for every later p.
+class PlanEvaluator {
+ public:
+  PlanEvaluator(Session& session, const std::string& name, const Plan& plan)
+      : session_(session), name_(name), plan_(plan) {}
+
+  double operator()(double p) {
+    if (failed_) return std::numeric_limits<double>::quiet_NaN();
+    double numbers[7];
+    for (int j = 0; j < 6; ++j) numbers[j] = plan_.numbers[j];
+    numbers[6] = p;
+    const Evaluation evaluation = session_.evaluate(name_, plan_.option, numbers);
+    if (evaluation.status == vorlanx::STATUS_OK) return evaluation.result;
+    failed_ = true;
+    failure_ = evaluation;
+    failure_p_ = p;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+
+  // Makes the curve a failed one: true when there was a failure.
+  bool failed(Curve* curve) const {
+    if (!failed_) return false;
+    *curve = Curve();
+    curve->failure = failure_;
+    curve->failure_p = failure_p_;
+    return true;
+  }
+
+ private:
+  Session& session_;
+  const std::string& name_;
+  const Plan& plan_;
+  bool failed_ = false;
+  Evaluation failure_;
+  double failure_p_ = 0;
+};
+
+// A plan's number as typed: whole numbers in full, others as the shortest
+// %g text that reads back as the same double.
+constexpr double kWholeNumberLimit = 9007199254740992.0;  // 2^53
+std::string shortest(double value) {
+  char text[32];
+  if (value == static_cast<double>(static_cast<long long>(value)) && value < kWholeNumberLimit &&
+      value > -kWholeNumberLimit) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+std::string formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string xml_escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A tick step of 1, 2 or 5 times a power of ten that divides `span` into
+// about kTickTarget intervals.
+constexpr double kTickTarget = 6;
+double tick_step(double span) {
+  const double raw = span / kTickTarget;
+  double magnitude = 1;
+  while (magnitude > raw) magnitude /= 10;
+  while (magnitude * 10 <= raw) magnitude *= 10;
+  const double residual = raw / magnitude;
+  if (residual < 1.5) return magnitude;
+  if (residual < 3.5) return 2 * magnitude;
+  if (residual < 7.5) return 5 * magnitude;
+  return 10 * magnitude;
+}
+
+// The plot's geometry (pixels) and its axes' ranges.
+constexpr int kWidth = 860;
+constexpr int kHeight = 540;
+constexpr double kLeft = 100, kRight = kWidth - 40, kTop = 86, kBottom = kHeight - 74;
+// The title's largest font size, and the width it may take: a bold
+// sans-serif character is about 0.62 of the font size wide.
+constexpr double kTitleFontSize = 18, kTitleWidth = 800, kBoldCharacterWidth = 0.62;
+// Room above the curve's peak, as a fraction of the peak, for the AOQL label.
+constexpr double kHeadroom = 0.12;
+
+struct Axes {
+  double x_low, x_high, y_high;
+  double x(double p) const { return kLeft + (p - x_low) / (x_high - x_low) * (kRight - kLeft); }
+  double y(double aoq) const { return kBottom - aoq / y_high * (kBottom - kTop); }
+};
+
+}  // namespace
+
+Maximum golden_section_maximum(const std::function<double(double)>& f, double low,
+                               double high) {
+  double a = low, b = high;
+  double c = b - kInverseGolden * (b - a), d = a + kInverseGolden * (b - a);
+  double fc = f(c), fd = f(d);
+  Maximum best;
+  while (true) {
+    best.x = fc >= fd ? c : d;
+    best.value = fc >= fd ? fc : fd;
+    if (b - a <= kAoqlRelativeTolerance * best.x) {
+      best.converged = true;
+      return best;
+    }
+    if (best.steps == kGoldenSectionCap) return best;
+    if (fc >= fd) {  // the maximum lies in [a, d]
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - kInverseGolden * (b - a);
+      fc = f(c);
+    } else {  // in [c, b]
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + kInverseGolden * (b - a);
+      fd = f(d);
+    }
+    ++best.steps;
+  }
+}
+
+Curve compute_curve(Session& session, const std::string& name, const CurveRequest& request) {
+  Curve curve;
+  PlanEvaluator aoq(session, name, request.plan);
+
+  // 1. The scan, in increasing p.
+  std::vector<CurvePoint> scan(kScanPoints);
+  double p = 1;
+  for (int k = kScanPoints - 1; k >= 0; --k, p /= kScanRatio) scan[k] = {p, aoq(p)};
+  if (aoq.failed(&curve)) return curve;
+  int peak = 0;
+  for (int k = 1; k < kScanPoints; ++k) {
+    if (scan[k].aoq > scan[peak].aoq) peak = k;
+  }
+
+  // 2. The AOQL.
+  const double low = peak > 0 ? scan[peak - 1].p : 0;
+  const double high = peak + 1 < kScanPoints ? scan[peak + 1].p : 1;
+  const Maximum maximum = golden_section_maximum(aoq, low, high);
+  if (aoq.failed(&curve)) return curve;
+  curve.aoql = maximum.value;
+  curve.p_aoql = maximum.x;
+  curve.converged = maximum.converged;
+
+  // 3. The grid.
+  double to = 1;
+  for (int k = peak + 1; k < kScanPoints; ++k) {
+    if (scan[k].aoq < kCurveEndFraction * curve.aoql) {
+      to = scan[k].p;
+      break;
+    }
+  }
+  const double from = request.from_given ? request.from : 0;
+  if (request.to_given) to = request.to;
+  const int last = request.points - 1;
+  for (int i = 0; i <= last; ++i) {
+    const double q = i == last ? to : from + (to - from) * i / last;
+    curve.points.push_back({q, aoq(q)});
+  }
+  if (aoq.failed(&curve)) return curve;
+  curve.ok = true;
+  return curve;
+}
+
+bool write_curve_csv(const Curve& curve, const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  std::fputs("p,aoq\n", out);
+  for (const CurvePoint& point : curve.points) std::fprintf(out, "%.17g,%.17g\n", point.p, point.aoq);
+  return std::fclose(out) == 0;
+}
+
+bool write_curve_svg(const Curve& curve, const std::string& name, const Plan& plan,
+                     const std::string& path) {
+  double peak = 0;
+  for (const CurvePoint& point : curve.points) peak = point.aoq > peak ? point.aoq : peak;
+  const bool marked = curve.p_aoql >= curve.points.front().p && curve.p_aoql <= curve.points.back().p;
+  if (marked && curve.aoql > peak) peak = curve.aoql;
+  const double y_step = tick_step(peak > 0 ? peak * (1 + kHeadroom) : 1);
+  double y_high = y_step;
+  while (y_high < peak * (1 + kHeadroom)) y_high += y_step;
+  const Axes axes{curve.points.front().p, curve.points.back().p, y_high};
+  const double x_step = tick_step(axes.x_high - axes.x_low);
+
+  std::string svg;
+  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
+         "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
+         " " + std::to_string(kHeight) + "\" font-family=\"sans-serif\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+
+  const std::string plan_text = xml_escaped(name + "(" + plan.option + "; N = " +
+                                            shortest(plan.numbers[0]) +
+                                            ", c1 = " + shortest(plan.numbers[1]) +
+                                            ", r1 = " + shortest(plan.numbers[2]) +
+                                            ", c2 = " + shortest(plan.numbers[3]) +
+                                            ", n1 = " + shortest(plan.numbers[4]) +
+                                            ", n2 = " + shortest(plan.numbers[5]) + ")");
+  const std::string title = "AOQ of " + plan_text;
+  const double fitting = kTitleWidth / (kBoldCharacterWidth * title.size());
+  svg += "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"34\" text-anchor=\"middle\" font-size=\"" +
+         formatted("%.1f", fitting < kTitleFontSize ? fitting : kTitleFontSize) +
+         "\" font-weight=\"bold\">" + title + "</text>\n";
+  svg += "<text x=\"" + std::to_string(kWidth / 2) +
+         "\" y=\"60\" text-anchor=\"middle\" font-size=\"15\">AOQL = " +
+         formatted("%.5g", curve.aoql) + " at p = " + formatted("%.5g", curve.p_aoql) +
+         "</text>\n";
+
+  // Grid lines, ticks and tick labels.
+  svg += "<g font-size=\"13\">\n";
+  const auto line = [](double x1, double y1, double x2, double y2, const char* style) {
+    return "<line x1=\"" + formatted("%.2f", x1) + "\" y1=\"" + formatted("%.2f", y1) +
+           "\" x2=\"" + formatted("%.2f", x2) + "\" y2=\"" + formatted("%.2f", y2) + "\" " +
+           style + "/>\n";
+  };
+  const char* const grid = "stroke=\"#dddddd\"";
+  const char* const tick = "stroke=\"black\"";
+  // Multiples of the step from the first at or above the low end (+ 0.0 turns
+  // a -0 into 0); a relative 1e-9 lets an end that is itself a multiple carry
+  // its tick.
+  for (double k = std::ceil(axes.x_low / x_step - 1e-9) + 0.0;
+       k * x_step <= axes.x_high * (1 + 1e-9); ++k) {
+    const double value = k * x_step;
+    const double x = axes.x(value);
+    svg += line(x, kTop, x, kBottom, grid);
+    svg += line(x, kBottom, x, kBottom + 6, tick);
+    svg += "<text x=\"" + formatted("%.2f", x) + "\" y=\"" + formatted("%.2f", kBottom + 22) +
+           "\" text-anchor=\"middle\">" + formatted("%g", value) + "</text>\n";
+  }
+  for (double k = 0; k * y_step <= y_high * (1 + 1e-9); ++k) {
+    const double value = k * y_step;
+    const double y = axes.y(value);
+    svg += line(kLeft, y, kRight, y, grid);
+    svg += line(kLeft - 6, y, kLeft, y, tick);
+    svg += "<text x=\"" + formatted("%.2f", kLeft - 10) + "\" y=\"" + formatted("%.2f", y + 4.5) +
+           "\" text-anchor=\"end\">" + formatted("%g", value) + "</text>\n";
+  }
+  svg += "</g>\n";
+
+  // Axes and their labels.
+  svg += "<rect x=\"" + formatted("%.2f", kLeft) + "\" y=\"" + formatted("%.2f", kTop) +
+         "\" width=\"" + formatted("%.2f", kRight - kLeft) + "\" height=\"" +
+         formatted("%.2f", kBottom - kTop) + "\" fill=\"none\" stroke=\"black\"/>\n";
+  svg += "<text x=\"" + formatted("%.2f", (kLeft + kRight) / 2) + "\" y=\"" +
+         formatted("%.2f", kHeight - 22.0) +
+         "\" text-anchor=\"middle\" font-size=\"15\">incoming fraction defective p</text>\n";
+  svg += "<text transform=\"translate(26 " + formatted("%.2f", (kTop + kBottom) / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"15\">average outgoing quality "
+         "AOQ</text>\n";
+
+  // The curve.
+  svg += "<polyline class=\"curve\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2.2\" "
+         "stroke-linejoin=\"round\" points=\"";
+  for (size_t i = 0; i < curve.points.size(); ++i) {
+    if (i > 0) svg += ' ';
+    svg += formatted("%.2f", axes.x(curve.points[i].p)) + "," +
+           formatted("%.2f", axes.y(curve.points[i].aoq));
+  }
+  svg += "\"/>\n";
+
+  // The AOQL.
+  if (marked) {
+    const double x = axes.x(curve.p_aoql), y = axes.y(curve.aoql);
+    const char* const dashed = "class=\"aoql\" stroke=\"#c0392b\" stroke-dasharray=\"6 4\"";
+    svg += line(kLeft, y, x, y, dashed);
+    svg += line(x, y, x, kBottom, dashed);
+    svg += "<circle class=\"aoql\" cx=\"" + formatted("%.2f", x) + "\" cy=\"" +
+           formatted("%.2f", y) + "\" r=\"5\" fill=\"#c0392b\"/>\n";
+    const bool right_half = x > (kLeft + kRight) / 2;
+    svg += "<text x=\"" + formatted("%.2f", right_half ? x - 10 : x + 10) + "\" y=\"" +
+           formatted("%.2f", y - 12) + "\" text-anchor=\"" + (right_half ? "end" : "start") +
+           "\" font-size=\"15\" fill=\"#c0392b\">AOQL " + formatted("%.5g", curve.aoql) +
+           "</text>\n";
+  }
+  svg += "</svg>\n";
+
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace qexhost

@@ -1,0 +1,324 @@
+// The beta distribution's request record: the log density, the dispatcher
+// and the quantile search.
+#include "beta/beta_distribution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "beta/beta_log_tails.hpp"
+#include "host/host.hpp"
+#include "tools/accuracy/beta_rows.hpp"
+
+namespace {
+
+using vorlanx::BETA_LOG_DENSITY;
+using vorlanx::BETA_QUANTILE;
+using vorlanx::BETA_TAILS;
+using vorlanx::BetaDistribution;
+
+constexpr double kSentinel = 12345.0;
+constexpr double kXLow = 2.2250738585072014e-293;
+constexpr double kXHigh = 0.9999999999999889;
+
+class BetaDistributionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { host_.attach_directly(); }
+  qexhost::Host host_;
+};
+
+uint64_t bits_of(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+BetaDistribution request(int32_t flags, double a, double b) {
+  BetaDistribution r{};
+  r.flags = flags;
+  r.a = a;
+  r.b = b;
+  r.log_lower = r.log_upper = r.log_density = kSentinel;
+  return r;
+}
+
+BetaDistribution quantile_of(double a, double b, double p) {
+  BetaDistribution r = request(BETA_QUANTILE, a, b);
+  r.p = p;
+  return r;
+}
+
+// ---- beta_log_density ------------------------------------------------------
+
+// The error is that of the terms (a - 1) ln x, (b - 1) ln(1 - x), ln B(a, b):
+// the double rounding of ln B dominates for large shapes (3e-9 at 1e7).
+TEST_F(BetaDistributionTest, LogDensityAgreesWithReference) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "beta_tails.csv");
+  const struct {
+    reference::Table rows;
+    double bound;
+  } sets[] = {{accuracy::beta_moderate_shapes(table), 3e-12},
+              {accuracy::beta_large_shapes(table), 1e-8},
+              {accuracy::beta_huge_shapes(table), 5e-6}};  // ulp(ln B) = 1e-6 at 2e9
+  for (const auto& set : sets) {
+    const auto row = accuracy::measure_beta_log_density(set.rows);
+    EXPECT_LE(row.max_relative(), set.bound) << row.set() << " " << row.where_relative();
+  }
+}
+
+TEST_F(BetaDistributionTest, LogDensityAtTheEnds) {
+  double out = kSentinel;
+  ASSERT_EQ(vorlanx::beta_log_density(0.0, 1.0, 3.0, &out), 0);
+  EXPECT_DOUBLE_EQ(out, std::log(3.0));
+  ASSERT_EQ(vorlanx::beta_log_density(1.0, 2.0, 1.0, &out), 0);
+  EXPECT_DOUBLE_EQ(out, std::log(2.0));
+  ASSERT_EQ(vorlanx::beta_log_density(0.5, 2.0, 2.0, &out), 0);
+  EXPECT_DOUBLE_EQ(out, std::log(1.5));
+  // No finite logarithm: the host's missing value, bit for bit (a copy
+  // through the floating-point unit would quiet the signalling NaN).
+  for (auto [x, a, b] :
+       {std::tuple{0.0, 2.0, 3.0}, {0.0, 0.5, 3.0}, {1.0, 2.0, 3.0}, {1.0, 2.0, 0.5}}) {
+    out = kSentinel;
+    ASSERT_EQ(vorlanx::beta_log_density(x, a, b, &out), 0);
+    EXPECT_EQ(bits_of(out), qexhost::kMissingValueBits) << x << " " << a << " " << b;
+  }
+}
+
+TEST_F(BetaDistributionTest, LogDensityRejectsItsDomain) {
+  const double cases[][3] = {{1.5, 2, 2}, {-0.5, 2, 2},  {0.5, 0, 2},  {0.5, 2, -1},
+                             {NAN, 2, 2}, {0.5, NAN, 2}, {0.5, 2, NAN}};
+  for (const auto& c : cases) {
+    double out = kSentinel;
+    EXPECT_EQ(vorlanx::beta_log_density(c[0], c[1], c[2], &out), 1);
+    EXPECT_EQ(out, kSentinel);
+  }
+}
+
+// ---- beta_distribution -----------------------------------------------------
+
+TEST_F(BetaDistributionTest, FlagsZeroMeansTails) {
+  BetaDistribution r = request(0, 2.0, 3.0);
+  r.x = 0.3;
+  ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+  EXPECT_EQ(r.flags, BETA_TAILS);
+  EXPECT_NEAR(std::exp(r.log_lower), 1 - std::pow(0.7, 4) - 4 * 0.3 * std::pow(0.7, 3), 1e-15);
+}
+
+TEST_F(BetaDistributionTest, TailsAndQuantileValidateBothRunTails) {
+  BetaDistribution r = request(BETA_TAILS | BETA_QUANTILE, 2.0, 3.0);
+  r.x = 0.3;
+  r.p = 1.5;
+  EXPECT_EQ(vorlanx::beta_distribution(&r), 1);
+  EXPECT_EQ(r.log_lower, kSentinel);
+  r.p = 0.9;
+  r.x = -0.1;
+  EXPECT_EQ(vorlanx::beta_distribution(&r), 1);
+  EXPECT_EQ(r.log_lower, kSentinel);
+  r.x = 0.3;
+  ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+  EXPECT_EQ(r.x, 0.3);  // no quantile
+  EXPECT_NE(r.log_lower, kSentinel);
+}
+
+TEST_F(BetaDistributionTest, DensityRequestFailsInTheDensity) {
+  BetaDistribution r = request(BETA_LOG_DENSITY, 2.0, 2.0);
+  r.x = 1.5;  // not validated by the dispatcher for a density request
+  EXPECT_EQ(vorlanx::beta_distribution(&r), 1);
+  EXPECT_EQ(r.log_density, kSentinel);
+  r.x = 0.5;
+  ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+  EXPECT_DOUBLE_EQ(r.log_density, std::log(1.5));
+  EXPECT_EQ(r.log_lower, kSentinel);
+}
+
+TEST_F(BetaDistributionTest, UnknownFlagComputesNothing) {
+  BetaDistribution r = request(8, 2.0, 2.0);
+  r.x = 0.5;
+  EXPECT_EQ(vorlanx::beta_distribution(&r), 0);
+  EXPECT_EQ(r.log_lower, kSentinel);
+  EXPECT_EQ(r.log_density, kSentinel);
+  EXPECT_EQ(r.x, 0.5);
+}
+
+TEST_F(BetaDistributionTest, BadShapesFailEveryRequest) {
+  for (int32_t flags : {0, BETA_TAILS, BETA_LOG_DENSITY, BETA_QUANTILE, 8}) {
+    for (auto [a, b] : {std::pair{0.0, 2.0}, {2.0, 0.0}, {-1.0, 2.0}, {NAN, 2.0}, {2.0, NAN}}) {
+      BetaDistribution r = request(flags, a, b);
+      r.x = 0.5;
+      r.p = 0.5;
+      EXPECT_EQ(vorlanx::beta_distribution(&r), 1) << flags << " " << a << " " << b;
+      EXPECT_EQ(r.x, 0.5);
+      EXPECT_EQ(r.log_lower, kSentinel);
+      EXPECT_EQ(r.log_density, kSentinel);
+    }
+  }
+}
+
+// ---- the quantile ----------------------------------------------------------
+
+TEST_F(BetaDistributionTest, QuantileOfZeroAndOneWithoutEvaluation) {
+  for (double p : {0.0, 1.0}) {
+    BetaDistribution r = quantile_of(2.0, 3.0, p);
+    ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+    EXPECT_EQ(r.x, p);
+    EXPECT_EQ(r.log_lower, kSentinel);  // no tails evaluated
+    EXPECT_EQ(r.moments_cached, 0);
+  }
+  for (double p : {-0.1, 1.1, std::nan("")}) {
+    BetaDistribution r = quantile_of(2.0, 3.0, p);
+    r.x = kSentinel;
+    EXPECT_EQ(vorlanx::beta_distribution(&r), 1);
+    EXPECT_EQ(r.x, kSentinel);
+  }
+}
+
+// The reference grid: every quantile inside [x_low, x_high] is found. The
+// bound is on the probability: |x - x_ref| f(x_ref) / min(p, 1 - p), the
+// relative change of the smaller tail that the error in x makes, beyond two
+// ulps of x (where the double grid is coarse against the distribution).
+// The Newton stage stops within 1e-7 of p and takes one more step; its
+// results carry the error of incomplete_beta (2e-11 at a = b = 1e5). The
+// search in u stops when u changes by less than 1e-7 relative, the last
+// step is then about 1e-6 in x, and the result is within 1.2e-8 of p.
+// Outside the interval the check of its ends fails and leaves x at the end
+// that was crossed.
+TEST_F(BetaDistributionTest, QuantileAgreesWithReference) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "beta_quantile.csv");
+  int inside = 0, outside = 0;
+  for (const auto& row : table.rows) {
+    const double a = row.number("a"), b = row.number("b"), p = row.number("p");
+    SCOPED_TRACE("line " + std::to_string(row.line));
+    BetaDistribution r = quantile_of(a, b, p);
+    const int32_t status = vorlanx::beta_distribution(&r);
+    if (!accuracy::quantile_inside_interval(row)) {
+      ++outside;
+      EXPECT_EQ(status, 1);
+      const bool below = row.extended("log_cdf_x_low") > std::log(static_cast<long double>(p));
+      EXPECT_EQ(r.x, below ? kXLow : kXHigh);
+      continue;
+    }
+    ++inside;
+    ASSERT_EQ(status, 0);
+    const long double exact = row.extended("x");
+    const bool searched = r.search_tolerance != 0;
+    const long double allowed =
+        (searched ? 1e-7L : 1e-10L) * row.extended("scale") + 2 * accuracy::ulp_of_double(exact);
+    EXPECT_LE(std::fabs(r.x - exact), allowed)
+        << "a=" << a << " b=" << b << " p=" << p << " x=" << r.x;
+    const long double cdf_low = std::exp(row.extended("log_cdf_x_low"));
+    const long double cdf_high = std::exp(row.extended("log_cdf_x_high"));
+    EXPECT_NEAR(r.cdf_at_x_low, cdf_low, 1e-9L * cdf_low + 4 * DBL_TRUE_MIN);
+    EXPECT_NEAR(r.cdf_at_x_high, cdf_high, 1e-15L);
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(outside, 0);
+}
+
+TEST_F(BetaDistributionTest, QuantileClosedForms) {
+  BetaDistribution r = quantile_of(1.0, 1.0, 0.3);  // uniform
+  ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+  EXPECT_NEAR(r.x, 0.3, 1e-16);
+  EXPECT_EQ(r.reflected, 0);
+  r = quantile_of(2.0, 5.0, 0.7);  // reflected: (5, 2) at q = 0.3, Halley steps
+  ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+  EXPECT_EQ(r.reflected, 1);
+  EXPECT_EQ(r.use_halley, 1);
+  EXPECT_EQ(r.work_a, 5.0);
+  EXPECT_EQ(r.work_b, 2.0);
+  EXPECT_NEAR(r.work_p, 0.3, 1e-16);
+  // Beta(0.001, 1): I_x = x^0.001, and x = 0.9^1000 = 1.75e-46; the Newton
+  // stage fails on the flat distribution function, the search in
+  // u = -ln(-ln x) finds it.
+  r = quantile_of(0.001, 1.0, 0.9);
+  ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+  EXPECT_EQ(r.search_tolerance, 1e-7);
+  EXPECT_NEAR(r.x / std::pow(0.9, 1000.0), 1.0, 1e-9);
+}
+
+// Each documented failure, with the x it leaves.
+TEST_F(BetaDistributionTest, QuantileFailures) {
+  const struct {
+    const char* what;
+    double a, b, p;
+    double x;  // NAN: a point the search probed, inside the interval
+  } cases[] = {
+      // P(X <= x_low) = x_low^0.01 = 1.2e-3 is above p.
+      {"below x_low", 0.01, 1.0, 0.001, kXLow},
+      // Half the mass lies within 1e-14 of 1.
+      {"above x_high", 1000.0, 0.03, 0.7, kXHigh},
+      // The tails cannot be evaluated (a above 2^31 - 1) at x_low.
+      {"tails fail at x_low", 3e9, 2.0, 0.5, kXLow},
+      // Newton fails and the search is excluded: a below 0.001 ...
+      {"shape below 0.001", 0.0005, 1.0, 0.9, -1.0},
+      // ... or p above 0.9999999894632878.
+      {"p near 1", 0.0012, 0.5, 1 - 1e-9, -1.0},
+      // A probe whose tails fail (a = 0.0012, b = 1e7 at x ~ 8e-9, where
+      // all three methods of the tails fail).
+      {"probe fails", 0.0012, 1e7, 0.7, NAN},
+      // The search in u runs out of its 30 secant steps: the lower tail's
+      // log is 0 to double precision all along the way, so the log-odds
+      // carry only the upper tail.
+      {"secant exhausted", 0.5623413251903491, 316227766.01683795, 0.99999981969822593, NAN},
+      // p = 1/2: two probes at the same double give equal log-odds, and the
+      // target is 0, so there is no secant step.
+      {"equal log-odds at p = 1/2", 1000.0, 0.03, 0.5, NAN},
+      // The quantile lies just above x_low (P(X <= x_low) = 0.4933); the
+      // secant overshoots below x_low twice, and the two clamped points'
+      // equal log-odds are not taken for convergence.
+      {"two clamped points", 0.001, 0.03, 0.495, kXLow},
+  };
+  for (const auto& c : cases) {
+    BetaDistribution r = quantile_of(c.a, c.b, c.p);
+    EXPECT_EQ(vorlanx::beta_distribution(&r), 1) << c.what;
+    if (std::isnan(c.x)) {
+      EXPECT_GT(r.x, kXLow) << c.what;
+      EXPECT_LT(r.x, kXHigh) << c.what;
+      EXPECT_EQ(r.search_tolerance, 1e-7) << c.what;
+    } else {
+      EXPECT_EQ(r.x, c.x) << c.what;
+    }
+  }
+  // The probe that failed left its point in x: the tails fail there.
+  BetaDistribution r = quantile_of(0.0012, 1e7, 0.7);
+  ASSERT_EQ(vorlanx::beta_distribution(&r), 1);
+  BetaDistribution at = request(BETA_TAILS, 0.0012, 1e7);
+  at.x = r.x;
+  EXPECT_EQ(vorlanx::beta_log_tails(&at), 1);
+}
+
+TEST_F(BetaDistributionTest, ProbeClampsAndReportsTheSide) {
+  BetaDistribution r = request(BETA_QUANTILE, 2.0, 3.0);
+  r.x_low = kXLow;
+  r.x_high = kXHigh;
+  r.log_p = std::log(0.5);
+  // u = -ln(-ln x): x = exp(-exp(-u)).
+  ASSERT_EQ(vorlanx::beta_probe(&r, 0.0), 0);
+  EXPECT_DOUBLE_EQ(r.x, std::exp(-1.0));
+  EXPECT_EQ(r.clamp_side, 0);
+  EXPECT_EQ(vorlanx::beta_probe(&r, -1e6), 0);  // clamped, on the right side
+  EXPECT_EQ(r.x, kXLow);
+  EXPECT_EQ(r.clamp_side, 1);
+  EXPECT_EQ(vorlanx::beta_probe(&r, 40.0), 0);
+  EXPECT_EQ(r.x, kXHigh);
+  EXPECT_EQ(r.clamp_side, 2);
+  r.log_p = -1e4;  // the quantile lies below x_low
+  EXPECT_EQ(vorlanx::beta_probe(&r, -10.0), 2);
+  r.log_p = -1e-300;  // ... above x_high
+  EXPECT_EQ(vorlanx::beta_probe(&r, 50.0), 3);
+  r.b = -1.0;  // the tails fail
+  EXPECT_EQ(vorlanx::beta_probe(&r, 0.0), 1);
+}
+
+TEST_F(BetaDistributionTest, QuantileRestoresTheShapes) {
+  for (double p : {1e-300, 0.3, 0.9, 1 - 1e-12}) {
+    BetaDistribution r = quantile_of(0.3, 7.0, p);
+    vorlanx::beta_distribution(&r);
+    EXPECT_EQ(r.a, 0.3);
+    EXPECT_EQ(r.b, 7.0);
+    EXPECT_EQ(r.p, p);
+  }
+}
+
+}  // namespace

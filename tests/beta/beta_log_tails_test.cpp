@@ -1,0 +1,252 @@
+// Logarithms of both beta tails: the reference grid, the three methods, and
+// the end points and boundaries.
+#include "beta/beta_log_tails.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "kernels/log_scale.hpp"
+#include "host/host.hpp"
+#include "kernels/incomplete_beta.hpp"
+#include "tools/accuracy/beta_rows.hpp"
+
+namespace {
+
+using accuracy::BetaMethod;
+using vorlanx::BetaDistribution;
+using vorlanx::kLogZero;
+
+class BetaLogTails : public ::testing::Test {
+ protected:
+  void SetUp() override { host_.attach_directly(); }
+
+  static const reference::Table& grid() {
+    static const reference::Table table = reference::load(VORLANX_TEST_DATA, "beta_tails.csv");
+    return table;
+  }
+
+  qexhost::Host host_;
+};
+
+constexpr double kSentinel = 12345.0;
+
+BetaDistribution record_at(double x, double a, double b) {
+  BetaDistribution r{};
+  r.x = x;
+  r.a = a;
+  r.b = b;
+  r.log_lower = r.log_upper = r.log_density = kSentinel;
+  return r;
+}
+
+// The continued fraction's results: the error of both logs grows with the
+// shapes, since the log density's terms (a - 1) ln x, (b - 1) ln(1 - x) and
+// ln B(a, b) reach 1e7 and more, and the double rounding of ln B (about
+// 2e-9 at a = b = 1e7) passes into every log tail. Deep tails (the smaller
+// below e^-708.4, underflowing in double) keep their relative accuracy: the
+// error is absolute in the log, the log large.
+TEST_F(BetaLogTails, ReferenceGridBySize) {
+  const auto fraction = accuracy::beta_by_method(grid(), BetaMethod::kContinuedFraction);
+  const struct {
+    reference::Table rows;
+    double bound;
+  } sets[] = {
+      {accuracy::beta_moderate_shapes(fraction), 5e-11},
+      {accuracy::beta_large_shapes(fraction), 3e-8},
+      {accuracy::beta_huge_shapes(fraction), 5e-6},  // ln B rounds by 1e-6 at 2e9
+      {accuracy::beta_deep_tails(fraction), 2e-11},
+  };
+  for (const auto& set : sets) {
+    ASSERT_FALSE(set.rows.rows.empty()) << set.rows.subset;
+    for (const auto& row :
+         {accuracy::measure_beta_log_lower(set.rows), accuracy::measure_beta_log_upper(set.rows)}) {
+      EXPECT_LE(row.max_relative(), set.bound)
+          << row.routine() << " " << row.set() << " " << row.where_relative();
+    }
+  }
+}
+
+// A larger tail within e^-1e-308 of 1 has a log below the normal double
+// range, where the routine can only return 0 or a subnormal.
+TEST_F(BetaLogTails, LargerTailBelowTheDoubleRangeIsZero) {
+  for (const auto& r : accuracy::beta_computed(grid()).rows) {
+    for (const char* column : {"log_lower", "log_upper"}) {
+      const long double exact = r.extended(column);
+      if (exact == 0 || std::fabs(exact) >= DBL_MIN) continue;
+      const auto t = accuracy::beta_tails_at(r.number("x"), r.number("a"), r.number("b"));
+      const double got = column[4] == 'l' ? t.log_lower : t.log_upper;
+      EXPECT_LE(std::fabs(got), DBL_MIN) << "line " << r.line << " " << column;
+    }
+  }
+}
+
+// How often each method is taken over the grid (printed for the record),
+// and the accuracy of the rows each fallback served.
+TEST_F(BetaLogTails, MethodsOverTheGrid) {
+  const auto counts = accuracy::count_methods(grid());
+  for (const auto& [method, count] : counts)
+    std::printf("beta_log_tails over beta_tails.csv: %s %d\n", accuracy::method_name(method),
+                count);
+  const struct {
+    BetaMethod method;
+    double bound;
+  } fallbacks[] = {
+      // Shapes of 1e6 and more, near the mean. The integral is the larger
+      // tail, L = ln(1 - s); its error, that of ln B(a, b) in the integrand
+      // (1e-7 at a = b = 1e8), is relative to s in both logs: 1e-4 at
+      // s = 1e-3, three standard deviations out.
+      {BetaMethod::kIntegration, 2e-4},
+      // Shapes of 1e8 and 2e9: Paulson's cube-root approximation, whose
+      // error falls as 1/a.
+      {BetaMethod::kNormalApproximation, 5e-6},
+  };
+  for (const auto& f : fallbacks) {
+    const auto rows = accuracy::beta_by_method(grid(), f.method);
+    ASSERT_FALSE(rows.rows.empty()) << accuracy::method_name(f.method);
+    for (const auto& row :
+         {accuracy::measure_beta_log_lower(rows), accuracy::measure_beta_log_upper(rows)})
+      EXPECT_LE(row.max_relative(), f.bound)
+          << row.routine() << " " << row.set() << " " << row.where_relative();
+  }
+}
+
+// Where all three methods fail the status is 1: the continued fraction on
+// the tail chosen by incomplete_beta's test fails there too, and the shapes
+// are outside the normal approximation's region. (On the grid: a = 0.001
+// with b >= 1000, just above two standard deviations from the mean, where
+// the chosen fraction converges too slowly and the beta-prime density's
+// s^-1.001 tail defeats the integration.)
+TEST_F(BetaLogTails, FailuresAreWhereEveryMethodFails) {
+  for (const auto& r : grid().rows) {
+    const double x = r.number("x"), a = r.number("a"), b = r.number("b");
+    BetaDistribution record = record_at(x, a, b);
+    if (vorlanx::beta_log_tails(&record) == 0) continue;
+    SCOPED_TRACE("line " + std::to_string(r.line));
+    double p, d;
+    EXPECT_EQ(vorlanx::incomplete_beta(x, a, b, &p, &d), -1);
+    EXPECT_FALSE((a > 5000 && b > 100) || (b > 5000 && a > 100));
+    EXPECT_EQ(record.x, x);
+    EXPECT_EQ(record.a, a);
+    EXPECT_EQ(record.b, b);
+  }
+}
+
+TEST_F(BetaLogTails, CallersValuesRestoredOnEveryReturn) {
+  for (const auto& r : grid().rows) {
+    const double x = r.number("x"), a = r.number("a"), b = r.number("b");
+    BetaDistribution record = record_at(x, a, b);
+    vorlanx::beta_log_tails(&record);
+    ASSERT_EQ(record.x, x) << "line " << r.line;
+    ASSERT_EQ(record.a, a) << "line " << r.line;
+    ASSERT_EQ(record.b, b) << "line " << r.line;
+  }
+}
+
+TEST_F(BetaLogTails, ClosedForms) {
+  // Uniform: ln x and ln(1 - x), whichever tail is computed. The log L of
+  // the smaller tail carries an error of a few ulps of L, which is the
+  // relative error of e^L and so of the other log, ln(1 - e^L) ~ -e^L.
+  for (double x : {1e-300, 0.1, 0.5, 0.9, 1 - 1e-12}) {
+    BetaDistribution r = record_at(x, 1.0, 1.0);
+    ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+    const double lower = std::log(x), upper = std::log1p(-x);
+    const double large = std::max(std::fabs(lower), std::fabs(upper));
+    const double relative = 4e-16 * (1 + large);
+    EXPECT_NEAR(r.log_lower, lower, relative * std::fabs(lower)) << x;
+    EXPECT_NEAR(r.log_upper, upper, relative * std::fabs(upper)) << x;
+    EXPECT_EQ(r.log_density, 0.0);
+  }
+  // a = 0.5, b = 1: I = sqrt(x), through the shifted fraction.
+  BetaDistribution r = record_at(0.25, 0.5, 1.0);
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_NEAR(r.log_lower, std::log(0.5), 2e-16);
+  EXPECT_NEAR(r.log_upper, std::log(0.5), 2e-16);
+  // a = b at x = 0.5: neither tail test holds; both logs are ln 0.5, up to
+  // the rounding of the log density's terms, each about a ln 2.
+  for (double a : {0.3, 2.5, 40.0, 3000.0}) {
+    BetaDistribution s = record_at(0.5, a, a);
+    ASSERT_EQ(vorlanx::beta_log_tails(&s), 0);
+    EXPECT_NEAR(s.log_lower, std::log(0.5), 1e-15 * (1 + a)) << a;
+    EXPECT_NEAR(s.log_upper, std::log(0.5), 1e-15 * (1 + a)) << a;
+  }
+}
+
+TEST_F(BetaLogTails, EndPointsAreExact) {
+  BetaDistribution r = record_at(0.0, 1.0, 3.0);
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_EQ(r.log_lower, kLogZero);
+  EXPECT_EQ(r.log_upper, 0.0);
+  EXPECT_DOUBLE_EQ(r.log_density, std::log(3.0));
+  r = record_at(1.0, 2.5, 1.0);
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_EQ(r.log_lower, 0.0);
+  EXPECT_EQ(r.log_upper, kLogZero);
+  EXPECT_DOUBLE_EQ(r.log_density, std::log(2.5));
+  EXPECT_EQ(r.x, 1.0);
+  EXPECT_EQ(r.a, 2.5);
+}
+
+TEST_F(BetaLogTails, RejectedArgumentsLeaveTheResults) {
+  const double cases[][3] = {
+      {0.0, 2.0, 3.0},  // x = 0 needs a = 1
+      {1.0, 2.0, 0.5},  // x = 1 needs b = 1
+      {-0.1, 1, 1},    {1.5, 1, 1},   {0.5, 0.0, 1},          {0.5, 1, -2},           {NAN, 1, 1},
+      {0.5, NAN, 1},   {0.5, 1, NAN}, {0.5, 2147483648.0, 1}, {0.5, 1, 2147483648.0},
+  };
+  for (const auto& c : cases) {
+    BetaDistribution r = record_at(c[0], c[1], c[2]);
+    EXPECT_EQ(vorlanx::beta_log_tails(&r), 1) << c[0] << " " << c[1] << " " << c[2];
+    EXPECT_EQ(r.log_lower, kSentinel);
+    EXPECT_EQ(r.log_upper, kSentinel);
+    EXPECT_EQ(r.log_density, kSentinel);
+  }
+  BetaDistribution r = record_at(0.5, 2147483647.0, 1.0);  // the largest shape accepted
+  EXPECT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_NEAR(r.log_lower, -2147483647.0 * std::log(2.0), 1e-6);
+}
+
+TEST_F(BetaLogTails, ToleranceAndLowerBoundAreRaisedInPlace) {
+  BetaDistribution r = record_at(0.3, 2.0, 3.0);
+  r.tolerance = 0.0;
+  r.lower_bound = 0.0;
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_EQ(r.tolerance, 5.551115123125785e-16);
+  EXPECT_EQ(r.lower_bound, 1.491668147e-154);
+  r.tolerance = NAN;
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_EQ(r.tolerance, 5.551115123125785e-16);
+  r.tolerance = 1e-10;  // a looser tolerance stays
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_EQ(r.tolerance, 1e-10);
+}
+
+TEST_F(BetaLogTails, MomentsAreCachedOnce) {
+  BetaDistribution r = record_at(0.3, 2.0, 3.0);
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_EQ(r.moments_cached, 1);
+  EXPECT_DOUBLE_EQ(r.mean, 0.4);
+  EXPECT_DOUBLE_EQ(r.sd, std::sqrt(6.0 / 25.0 / 6.0));
+  r.a = 7.0;  // not recomputed while moments_cached is 1
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_DOUBLE_EQ(r.mean, 0.4);
+}
+
+// Where the tail computed directly is 1 in double, the other is ln 0. Here
+// a = 1e-300: the lower tail x^a is the one computed, 1 - 4.6e-298; its log
+// rounds to 0 or just above, and the upper tail (4.6e-298, whose log is
+// finite) is lost to log_one_plus(-e^L) with e^L = 1.
+TEST_F(BetaLogTails, OtherTailOfAProbabilityOneIsLnZero) {
+  BetaDistribution r = record_at(1e-200, 1e-300, 1.0);
+  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
+  EXPECT_LE(std::fabs(r.log_lower), 1e-12);
+  EXPECT_EQ(r.log_upper, kLogZero);
+  for (double log_tail : {0.0, 1e-17, -1e-17})
+    EXPECT_EQ(vorlanx::log_one_minus_exp(log_tail), kLogZero);
+  EXPECT_NEAR(vorlanx::log_one_minus_exp(-1e-10), std::log(1e-10), 1e-5);
+  EXPECT_NEAR(vorlanx::log_one_minus_exp(std::log(0.25)), std::log(0.75), 1e-16);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The trapezoidal integrator with exponential substitution.
+#include "beta/trapezoid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/accuracy/beta_rows.hpp"
+
+namespace {
+
+using vorlanx::QuadratureWork;
+
+// An integrand that counts its calls and can fail from a given call on.
+struct Counted {
+  double (*f)(double);
+  int calls = 0;
+  int fail_from = -1;  // call number (1-based) from which status 3 is returned
+};
+int32_t counted_integrand(double x, void* user, double* value) {
+  auto* c = static_cast<Counted*>(user);
+  ++c->calls;
+  if (c->fail_from > 0 && c->calls >= c->fail_from) return 3;
+  *value = c->f(x);
+  return 0;
+}
+
+QuadratureWork work_for(Counted* c, int32_t kind, double lower, double upper, double centre) {
+  QuadratureWork w{};
+  w.integrand = counted_integrand;
+  w.user = c;
+  w.range_kind = kind;
+  w.lower = lower;
+  w.upper = upper;
+  w.centre = centre;
+  w.initial_step = 1.0;
+  w.tolerance = 1e-13;
+  w.test_kind = vorlanx::kTestRelative;
+  w.max_halvings = 12;
+  return w;
+}
+
+double square(double x) { return x * x; }
+double decay(double x) { return std::exp(-x); }
+double gauss(double x) { return std::exp(-0.5 * x * x); }
+// A kink away from every node: the trapezoidal error falls only as h^2, so
+// each halving cuts the change between estimates by about four.
+double kink(double x) { return std::exp(-std::fabs(x - 0.37)); }
+double huge(double) { return 1e200; }
+
+constexpr double kUntouched = 42.0;
+
+// Every range kind, and the scaled mode on integrals of about e^13206 and
+// e^-10000: the estimates agree with the references to 1e-12, ten times
+// the requested 1e-13 (measured: see the accuracy table).
+TEST(Trapezoid, KnownIntegralsAgreeWithReference) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "beta_quadrature.csv");
+  const auto row = accuracy::measure_quadrature(accuracy::known_integrals(table));
+  EXPECT_LE(row.max_relative(), 1e-12) << row.where_relative();
+}
+
+TEST(Trapezoid, ScaledResultIsInUnitsOfTheBasePowerLeftInTheRecord) {
+  accuracy::QuadratureCase c;
+  accuracy::set_up_quadrature_case("scaled_gamma_2001", &c);
+  const long double log_integral = accuracy::integrate_case(&c);
+  ASSERT_FALSE(std::isnan(log_integral));
+  // The integrand raised the exponent from -2147483647 to the integer part
+  // of the largest log value it met, 2000 ln 2000 - 2000 = 13201.8 at the
+  // peak; the integral itself is e^13206.5.
+  EXPECT_EQ(c.work.exponent, 13201);
+  EXPECT_EQ(c.work.sum_exponent, c.work.exponent);
+}
+
+TEST(Trapezoid, AbsoluteTestAcceptsAScaledLogBelowTheTolerance) {
+  // The normal density integrates to 1, whose log is 0 to rounding: with
+  // the absolute test the first halving pass is accepted at once.
+  accuracy::QuadratureCase c;
+  accuracy::set_up_quadrature_case("scaled_normal_density", &c);
+  EXPECT_NEAR(static_cast<double>(accuracy::integrate_case(&c)), 0.0, 1e-13);
+  EXPECT_EQ(c.work.halvings, 1);
+  accuracy::set_up_quadrature_case("scaled_normal_density", &c);
+  c.work.absolute_test = 0;
+  EXPECT_NEAR(static_cast<double>(accuracy::integrate_case(&c)), 0.0, 1e-13);
+  EXPECT_GT(c.work.halvings, 1);
+}
+
+TEST(Trapezoid, CentreTermOfZeroFailsAtOnce) {
+  Counted c{square};
+  QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+  double result = kUntouched;
+  EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
+  EXPECT_EQ(c.calls, 1);
+  EXPECT_EQ(result, kUntouched);
+}
+
+TEST(Trapezoid, UnknownTestKindNeverConverges) {
+  Counted c{gauss};
+  QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+  w.test_kind = 2;
+  w.max_halvings = 5;
+  double result = kUntouched;
+  EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
+  EXPECT_EQ(w.halvings, 6);
+  EXPECT_EQ(result, kUntouched);
+}
+
+TEST(Trapezoid, MixedTestAcceptsAnAbsoluteChangeBelowTheTolerance) {
+  // The integral of x e^-x^2/2 over the line is 0: only the absolute part
+  // of test 0 can accept it.
+  Counted c{[](double x) { return x * std::exp(-0.5 * x * x); }};
+  QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.5);
+  double result = kUntouched;
+  EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
+  w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.5);
+  w.test_kind = vorlanx::kTestMixed;
+  ASSERT_EQ(vorlanx::trapezoid_integrate(&w, &result), 0);
+  EXPECT_NEAR(result, 0.0, 1e-13);
+}
+
+// With tolerance 1e-13 the threshold on the relative change is 3.16e-7, or
+// 1.78e-10 (tolerance^(3/4)) in tight mode; with h^2 convergence the error
+// of the accepted estimate is of the order of the last change.
+TEST(Trapezoid, TightModeUsesTheThreeQuarterPower) {
+  const double exact = 2.0;
+  Counted c{kink};
+  QuadratureWork plain = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+  plain.max_halvings = 30;
+  plain.evaluation_limit = 100000000;
+  QuadratureWork tight = plain;
+  tight.tight_mode = vorlanx::kTightMode;
+  double plain_result, tight_result;
+  ASSERT_EQ(vorlanx::trapezoid_integrate(&plain, &plain_result), 0);
+  ASSERT_EQ(vorlanx::trapezoid_integrate(&tight, &tight_result), 0);
+  EXPECT_LT(plain.relative_change, std::sqrt(1e-13));
+  EXPECT_GT(plain.relative_change, std::pow(1e-13, 0.75));
+  EXPECT_LT(tight.relative_change, std::pow(1e-13, 0.75));
+  EXPECT_GT(tight.halvings, plain.halvings);
+  EXPECT_LT(std::fabs(plain_result / exact - 1), 1e-6);
+  EXPECT_GT(std::fabs(plain_result / exact - 1), 1e-9);
+  EXPECT_LT(std::fabs(tight_result / exact - 1), 1e-9);
+}
+
+TEST(Trapezoid, NodeLimitIsAtLeast32767PerSide) {
+  // A test that never converges ends on the node limit; the pass at which
+  // it does depends only on the effective limit.
+  auto halvings_at_failure = [](int32_t limit) {
+    Counted c{kink};
+    QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+    w.test_kind = 2;
+    w.max_halvings = 40;
+    w.evaluation_limit = limit;
+    double result = kUntouched;
+    EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
+    EXPECT_EQ(result, kUntouched);
+    EXPECT_TRUE(w.left_count > std::max(limit, 32767) || w.right_count > std::max(limit, 32767));
+    return w.halvings;
+  };
+  const int at_default = halvings_at_failure(0);
+  EXPECT_LT(at_default, 40);
+  EXPECT_EQ(halvings_at_failure(1000), at_default);
+  EXPECT_EQ(halvings_at_failure(32767), at_default);
+  EXPECT_GT(halvings_at_failure(1000000), at_default);
+}
+
+TEST(Trapezoid, CentreIsConvertedToTheSubstitutionVariable) {
+  const struct {
+    int32_t kind;
+    double lower, upper, centre, converted;
+  } cases[] = {
+      {vorlanx::kRangeHalfLine, 3.0, 0, 5.0, 2.0},
+      {vorlanx::kRangeHalfLine, 3.0, 0, 2.0, 0.75},  // not above a: the initial step
+      {vorlanx::kRangeHalfLine, 3.0, 0, 3.0, 0.75},
+      {vorlanx::kRangeInterval, 1.0, 4.0, 2.0, 0.5},  // (c - a) / (b - c)
+      {vorlanx::kRangeInterval, 1.0, 4.0, 0.5, 1.0},  // outside [a, b]: the midpoint
+      {vorlanx::kRangeInterval, 1.0, 4.0, 5.0, 1.0},
+      {vorlanx::kRangeInterval, 1.0, 4.0, 4.0 * (1 - 1e-9), 1.0},  // nearly b
+      {vorlanx::kRangeWholeLine, 0, 0, 0.25, 0.25},
+  };
+  for (const auto& k : cases) {
+    Counted c{decay};
+    QuadratureWork w = work_for(&c, k.kind, k.lower, k.upper, k.centre);
+    w.initial_step = 0.75;
+    double result;
+    vorlanx::trapezoid_integrate(&w, &result);
+    EXPECT_DOUBLE_EQ(w.centre, k.converted) << k.kind << " " << k.centre;
+  }
+}
+
+TEST(Trapezoid, SignificantTermAtTheEndOfTheRange) {
+  // e^-x / sqrt(x - 1) on [1, inf): its terms t f(1 + t) ~ sqrt(t) are still
+  // significant when 1 + t rounds to 1.
+  const auto table = reference::load(VORLANX_TEST_DATA, "beta_quadrature.csv");
+  const auto rows = reference::select(
+      table, [](const reference::Row& r) { return r.text("case") == "endpoint_root_singularity"; });
+  ASSERT_EQ(rows.rows.size(), 1u);
+  accuracy::QuadratureCase c;
+  accuracy::set_up_quadrature_case("endpoint_root_singularity", &c);
+  c.work.endpoint_status = 7;
+  double result = kUntouched;
+  EXPECT_EQ(vorlanx::trapezoid_integrate(&c.work, &result), 1);
+  EXPECT_EQ(result, kUntouched);
+  // With endpoint_status 0 the end contributes zeros: the part below
+  // t = 2^-53, about 2 e^-1 2^-26.5 = 8e-9, is missing.
+  accuracy::set_up_quadrature_case("endpoint_root_singularity", &c);
+  const long double log_integral = accuracy::integrate_case(&c);
+  ASSERT_FALSE(std::isnan(log_integral));
+  const long double relative = std::expm1(log_integral - rows.rows[0].extended("log_value"));
+  EXPECT_LT(std::fabs(relative), 3e-8);
+  EXPECT_LT(relative, 0.0L);
+}
+
+TEST(Trapezoid, RunningSumBeyondTwoToThe512Overflows) {
+  Counted c{huge};
+  QuadratureWork w = work_for(&c, vorlanx::kRangeInterval, 0.0, 1.0, 0.5);
+  double result = kUntouched;
+  EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
+  EXPECT_EQ(w.overflow, 1);
+  EXPECT_EQ(result, kUntouched);
+}
+
+TEST(Trapezoid, IntegrandFailureEndsTheIntegration) {
+  for (int fail_from : {1, 2, 40}) {
+    Counted c{gauss};
+    c.fail_from = fail_from;
+    QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+    double result = kUntouched;
+    EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1) << fail_from;
+    EXPECT_EQ(c.calls, fail_from);
+    EXPECT_EQ(result, kUntouched);
+  }
+}
+
+TEST(Trapezoid, RescalingBeyondTheDoubleRangeFails) {
+  // In base e^-1 a rise of the exponent by 1000 would multiply the sums by
+  // beta^-1000 = e^1000, beyond the double range.
+  struct Jump {
+    QuadratureWork* w;
+    int calls;
+  };
+  QuadratureWork w{};
+  Jump jump{&w, 0};
+  w.integrand = [](double, void* user, double* value) -> int32_t {
+    auto* j = static_cast<Jump*>(user);
+    if (++j->calls == 3) j->w->exponent += 1000;
+    *value = 1.0;
+    return 0;
+  };
+  w.user = &jump;
+  w.range_kind = vorlanx::kRangeWholeLine;
+  w.initial_step = 1.0;
+  w.tolerance = 1e-13;
+  w.max_halvings = 12;
+  w.log_scaled = 1;
+  w.scale_base = std::exp(-1.0);
+  double result = kUntouched;
+  EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
+  EXPECT_EQ(jump.calls, 3);
+  EXPECT_EQ(result, kUntouched);
+}
+
+}  // namespace
