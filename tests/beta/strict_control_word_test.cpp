@@ -9,18 +9,12 @@
 #include "beta/beta_log_tails.hpp"
 #include "host/host.hpp"
 #include "kernels/x87.hpp"
+#include "tests/support/strict_control_word.hpp"
 #include "tools/accuracy/beta_rows.hpp"
 
 namespace {
 
-template <typename F>
-void under_strict_control_word(F f) {
-  const uint16_t saved = vorlanx::x87::store_control_word();
-  vorlanx::x87::clear_exceptions();
-  vorlanx::x87::load_control_word(qexhost::kEvaluationControlWord);
-  f();
-  vorlanx::x87::load_control_word(saved);
-}
+using testing_support::under_strict_control_word;
 
 TEST(BetaStrictControlWord, GridsAndFailuresRaiseNoTrap) {
   qexhost::Host host;

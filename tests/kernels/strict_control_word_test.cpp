@@ -11,17 +11,11 @@
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
+#include "tests/support/strict_control_word.hpp"
 
 namespace {
 
-template <typename F>
-void under_strict_control_word(F f) {
-  const uint16_t saved = vorlanx::x87::store_control_word();
-  vorlanx::x87::clear_exceptions();
-  vorlanx::x87::load_control_word(qexhost::kEvaluationControlWord);
-  f();
-  vorlanx::x87::load_control_word(saved);
-}
+using testing_support::under_strict_control_word;
 
 TEST(StrictControlWord, KernelsOverZeldArgumentsRaiseNoTrap) {
   const double fractions[] = {1e-300, 1e-12, 1e-6, 0.001, 0.02, 0.3, 0.5, 0.77, 0.999, 1 - 1e-12,
