@@ -23,9 +23,10 @@ std::map<std::string, Accuracy>& accuracy_by_case();
 template <typename F>
 void add(const std::string& name, const std::string& contender, F f) {
   accuracy_by_case()[name].contenders[contender] = f;
-  benchmark::RegisterBenchmark((name + "/" + contender).c_str(), [f](benchmark::State& state) mutable {
-    for (auto _ : state) benchmark::DoNotOptimize(f());
-  });
+  benchmark::RegisterBenchmark((name + "/" + contender).c_str(),
+                               [f](benchmark::State& state) mutable {
+                                 for (auto _ : state) benchmark::DoNotOptimize(f());
+                               });
 }
 
 }  // namespace bench

@@ -28,12 +28,14 @@ class Cycle {
 };
 
 template <typename F>
-void add_unary(const std::string& name, const std::string& contender, double low, double high, F f) {
+void add_unary(const std::string& name, const std::string& contender, double low, double high,
+               F f) {
   bench::add(name, contender, [cycle = Cycle(low, high), f]() mutable { return f(cycle.next()); });
 }
 
 const bool registered = [] {
-  add_unary("exponential", "ours", -700, 700, [](double x) { return double(vorlanx::exponential(x)); });
+  add_unary("exponential", "ours", -700, 700,
+            [](double x) { return double(vorlanx::exponential(x)); });
   add_unary("exponential", "glibc_expl", -700, 700, [](double x) { return double(expl(x)); });
   add_unary("exponential", "glibc_exp", -700, 700, [](double x) { return std::exp(x); });
 
@@ -46,7 +48,8 @@ const bool registered = [] {
 
   add_unary("error_function_complement", "ours", -5, 25,
             [](double x) { return vorlanx::error_function_complement(x); });
-  add_unary("error_function_complement", "glibc_erfcl", -5, 25, [](double x) { return double(erfcl(x)); });
+  add_unary("error_function_complement", "glibc_erfcl", -5, 25,
+            [](double x) { return double(erfcl(x)); });
 
   // I_p(k, n - k + 1) = P(D >= k) for D ~ Bin(n, p), k around and above the mean.
   for (double n : {50.0, 500.0, 5000.0}) {
@@ -59,9 +62,18 @@ const bool registered = [] {
       return result;
     };
     auto boost_tail = [n, p](double k) { return boost::math::ibeta(k, n - k + 1, p); };
+    auto boost_no_promotion_tail = [n, p](double k) {
+      using NoPromotion =
+          boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+      return boost::math::ibeta(k, n - k + 1, p, NoPromotion());
+    };
     const double low = std::floor(mean) + 1, high = std::floor(mean + 4 * std::sqrt(mean)) + 1;
     add_unary(name, "ours", low, high, [tail](double k) { return tail(std::floor(k)); });
-    add_unary(name, "boost_ibeta", low, high, [boost_tail](double k) { return boost_tail(std::floor(k)); });
+    add_unary(name, "boost_ibeta", low, high,
+              [boost_tail](double k) { return boost_tail(std::floor(k)); });
+    add_unary(name, "boost_ibeta_no_promotion", low, high, [boost_no_promotion_tail](double k) {
+      return boost_no_promotion_tail(std::floor(k));
+    });
   }
   return true;
 }();

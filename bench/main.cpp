@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
       if (acc.reference != 0 && f != acc.contenders.end())
         std::snprintf(error, sizeof error, "%.2g",
                       std::fabs(f->second() - acc.reference) / std::fabs(acc.reference));
-      std::printf("| %s | %s | %.1f | %s | %s |\n", c.c_str(), contender.c_str(), time, ratio, error);
+      std::printf("| %s | %s | %.1f | %s | %s |\n", c.c_str(), contender.c_str(), time, ratio,
+                  error);
     }
   }
   benchmark::Shutdown();

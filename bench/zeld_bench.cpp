@@ -72,8 +72,8 @@ using NoPromotion = boost::math::policies::policy<boost::math::policies::promote
 double reference_aoq(const Plan& plan) {
   for (const auto& row : reference::load(VORLANX_TEST_DATA, "zeld_plans.csv").rows)
     if (row.text("option") == "REP" && row.number("N") == plan.N && row.number("c1") == plan.c1 &&
-        row.number("r1") == plan.r1 && row.number("c2") == plan.c2 &&
-        row.number("n1") == plan.n1 && row.number("n2") == plan.n2 && row.number("p") == plan.p)
+        row.number("r1") == plan.r1 && row.number("c2") == plan.c2 && row.number("n1") == plan.n1 &&
+        row.number("n2") == plan.n2 && row.number("p") == plan.p)
       return static_cast<double>(row.extended("aoq"));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
+#include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
 
@@ -94,8 +95,8 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
   const double n1 = plan.n1;
   const double lowest = plan.c1 + 1.0;
   // The arguments of the second-sample calls leave incomplete_beta's domain
-  // exactly when the Part's sum would: a = c2 - j + 1 at the largest count
-  // and b = n2 - (c2 - j) at the smallest.
+  // exactly where a sum over every count from r1 - 1 down would: a = c2 - j + 1
+  // at the largest count and b = n2 - (c2 - j) at the smallest.
   if (plan.r1 - 1.0 > plan.c2) return false;
   if (plan.c2 - plan.c1 - 1.0 >= plan.n2) return false;
   double highest = plan.r1 - 1.0 < n1 ? plan.r1 - 1.0 : n1;
@@ -105,24 +106,30 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
 
   const long double log_p = x87::natural_log(p);
   const long double log_q = x87::natural_log(1.0L - p);
-  // Below the mode the terms fall as j falls, so the largest count with a
-  // normal term lies between the mode and the largest count.
-  if (log_binomial_term(n1, highest, log_p, log_q) < kLogSmallestNormal) {
-    double mode = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, x87::store_control_word());
-    if (mode >= highest || log_binomial_term(n1, mode, log_p, log_q) < kLogSmallestNormal) {
-      *pa2 = 0.0;
+  long double log_first = log_binomial_term(n1, highest, log_p, log_q);
+  if (log_first < kLogSmallestNormal) {
+    // Below the mode the terms fall as j falls, so the largest count with a
+    // normal term lies between the mode and the largest count: bisection,
+    // keeping term(low) normal and term(highest) not.
+    double low = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, x87::store_control_word());
+    long double log_low = low < highest ? log_binomial_term(n1, low, log_p, log_q) : kLogZero;
+    if (log_low < kLogSmallestNormal) {
+      *pa2 = 0.0;  // no count in the sum has a normal term
       return true;
     }
-    // Invariant: term(mode) normal, term(highest) not.
-    while (highest - mode > 1.0) {
+    while (highest - low > 1.0) {
       const double middle =
-          x87::round_under((mode + highest) * 0.5L, x87::kStrictDown, x87::store_control_word());
-      if (log_binomial_term(n1, middle, log_p, log_q) < kLogSmallestNormal)
+          x87::round_under((low + highest) * 0.5L, x87::kStrictDown, x87::store_control_word());
+      const long double log_middle = log_binomial_term(n1, middle, log_p, log_q);
+      if (log_middle < kLogSmallestNormal) {
         highest = middle;
-      else
-        mode = middle;
+      } else {
+        low = middle;
+        log_low = log_middle;
+      }
     }
-    highest = mode;
+    highest = low;
+    log_first = log_low;
   }
 
   double sum = 0.0;
@@ -130,8 +137,7 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
   for (double j = highest; j >= lowest; j -= 1.0) {
     if (j == highest) {
       term = j == n1 ? static_cast<double>(power(p, n1))
-                     : static_cast<double>(exponential(
-                           static_cast<double>(log_binomial_term(n1, j, log_p, log_q))));
+                     : static_cast<double>(exponential(static_cast<double>(log_first)));
     } else {
       term = ((1.0 - p) * (j + 1.0)) / (p * (n1 - j)) * term;
       if (term == 0.0) break;
@@ -158,7 +164,10 @@ bool average_outgoing_quality(const Plan& plan, Replacement replacement, double*
   const double t1 = (plan.lot_size - plan.n1) * pa1;
   const double t2 = (plan.lot_size - both) * pa2;
   if (replacement == Replacement::kReplaced) {
-    *aoq = p / plan.lot_size * (t2 + t1);
+    // Each share escaping is divided by N first: p / N underflows for a
+    // lot far larger than 1 / p, and t2 + t1 overflows for N near the
+    // largest double.
+    *aoq = (t2 / plan.lot_size + t1 / plan.lot_size) * p;
   } else {
     // t2 = 0 when N = n1 + n2: nothing escapes after the second sample, and
     // at p = 1 the quotient would be 0/0.
