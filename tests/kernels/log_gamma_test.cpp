@@ -1,9 +1,10 @@
 // The log-gamma family.
+#include "kernels/log_gamma.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "kernels/log_gamma.hpp"
 #include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
@@ -16,11 +17,9 @@ using vorlanx::log_one_plus;
 // error is absolute (the tolerance test returns 0 within 2^-53 of them).
 TEST(LogGamma, AgreesWithReference) {
   const auto table = reference::load(VORLANX_TEST_DATA, "log_gamma.csv");
-  auto away = accuracy::measure_log_gamma(reference::select(
-      table, [](const reference::Row& r) { return std::fabs(r.extended("lgamma")) >= 1; }));
+  auto away = accuracy::measure_log_gamma(accuracy::away_from_zeros(table));
   EXPECT_LE(away.max_relative(), 1e-14) << away.where_relative();
-  auto near = accuracy::measure_log_gamma(reference::select(
-      table, [](const reference::Row& r) { return std::fabs(r.extended("lgamma")) < 1; }));
+  auto near = accuracy::measure_log_gamma(accuracy::near_zeros(table));
   EXPECT_LE(near.max_absolute(), 1e-15) << near.where_absolute();
 }
 
@@ -31,7 +30,8 @@ TEST(LogGamma, ExactValuesAndSentinel) {
   EXPECT_NEAR(static_cast<double>(log_gamma(0.5)), 0.5 * std::log(M_PI), 2e-16);
   EXPECT_NEAR(static_cast<double>(log_gamma(2.5)), std::log(0.75 * std::sqrt(M_PI)), 2e-16);
   EXPECT_NEAR(static_cast<double>(log_gamma(1e-300)), -std::log(1e-300), 1e-13);
-  for (double x : {0.0, -1.0, -0.5, -1e300, static_cast<double>(NAN)}) EXPECT_EQ(log_gamma(x), -99.0L) << x;
+  for (double x : {0.0, -1.0, -0.5, -1e300, static_cast<double>(NAN)})
+    EXPECT_EQ(log_gamma(x), -99.0L) << x;
 }
 
 TEST(LogGamma, BothSidesOfTheStirlingSwitch) {

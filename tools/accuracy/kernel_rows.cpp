@@ -1,5 +1,7 @@
 #include "tools/accuracy/kernel_rows.hpp"
 
+#include <cmath>
+
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
@@ -14,6 +16,18 @@ constexpr double kErfcUnderflowSquare = 708.3964185;
 
 }  // namespace
 
+reference::Table away_from_zeros(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return std::fabs(r.extended("lgamma")) >= 1; },
+      " (|ln Gamma| >= 1)");
+}
+
+reference::Table near_zeros(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return std::fabs(r.extended("lgamma")) < 1; },
+      " (|ln Gamma| < 1)");
+}
+
 reference::Table moderate_shapes(const reference::Table& t) {
   return reference::select(
       t, [](const reference::Row& r) { return r.number("a") <= 1e4 && r.number("b") <= 1e4; },
@@ -27,13 +41,13 @@ reference::Table large_shapes(const reference::Table& t) {
 }
 
 reference::Table up_to_1000_trials(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return r.number("n") <= 1000; },
-                           " (n <= 1000)");
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("n") <= 1000; }, " (n <= 1000)");
 }
 
 reference::Table more_than_1000_trials(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return r.number("n") > 1000; },
-                           " (n > 1000)");
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("n") > 1000; }, " (n > 1000)");
 }
 
 Row measure_exponential(const reference::Table& t) {
@@ -67,9 +81,8 @@ Row measure_log_one_plus(const reference::Table& t) {
 }
 
 Row measure_erf(const reference::Table& t) {
-  return measure("error_function", t, {"x"}, "erf", [](const reference::Row& r) {
-    return vorlanx::error_function(r.number("x"));
-  });
+  return measure("error_function", t, {"x"}, "erf",
+                 [](const reference::Row& r) { return vorlanx::error_function(r.number("x")); });
 }
 
 // The rows whose erfc argument x * scale lies inside the computed range.
@@ -81,10 +94,9 @@ reference::Table inside_erfc_range(const reference::Table& t, double scale) {
 }
 
 Row measure_erfc(const reference::Table& t) {
-  return measure("error_function_complement", inside_erfc_range(t, 1.0), {"x"}, "erfc",
-                 [](const reference::Row& r) {
-                   return vorlanx::error_function_complement(r.number("x"));
-                 });
+  return measure(
+      "error_function_complement", inside_erfc_range(t, 1.0), {"x"}, "erfc",
+      [](const reference::Row& r) { return vorlanx::error_function_complement(r.number("x")); });
 }
 
 Row measure_normal_cdf(const reference::Table& t) {
@@ -101,13 +113,12 @@ Row measure_incomplete_beta(const reference::Table& t) {
 }
 
 Row measure_beta_density(const reference::Table& t) {
-  return measure("incomplete_beta density", t, {"x", "a", "b"}, "density",
-                 [](const reference::Row& r) {
-                   double result = -2, density = -2;
-                   vorlanx::incomplete_beta(r.number("x"), r.number("a"), r.number("b"), &result,
-                                            &density);
-                   return density;
-                 });
+  return measure(
+      "incomplete_beta density", t, {"x", "a", "b"}, "density", [](const reference::Row& r) {
+        double result = -2, density = -2;
+        vorlanx::incomplete_beta(r.number("x"), r.number("a"), r.number("b"), &result, &density);
+        return density;
+      });
 }
 
 Row measure_binomial_upper_tail(const reference::Table& t) {
@@ -124,7 +135,9 @@ namespace {
 const Registration kernels("1-kernels", [](Context& c) {
   c.add(measure_exponential(c.table("exponential.csv")));
   c.add(measure_power(c.table("power.csv")));
-  c.add(measure_log_gamma(c.table("log_gamma.csv")));
+  const auto log_gamma = c.table("log_gamma.csv");
+  c.add(measure_log_gamma(away_from_zeros(log_gamma)));
+  c.add(measure_log_gamma(near_zeros(log_gamma)));
   c.add(measure_log_beta(c.table("log_beta.csv")));
   c.add(measure_log_one_plus(c.table("log_one_plus.csv")));
   c.add(measure_erf(c.table("erf.csv")));

@@ -7,21 +7,25 @@
 
 namespace accuracy {
 
-Row measure_exponential(const reference::Table& table);         // exponential.csv
-Row measure_power(const reference::Table& table);               // power.csv
-Row measure_log_gamma(const reference::Table& table);           // log_gamma.csv
-Row measure_log_beta(const reference::Table& table);            // log_beta.csv
-Row measure_log_one_plus(const reference::Table& table);        // log_one_plus.csv
-Row measure_erf(const reference::Table& table);                 // erf.csv
+Row measure_exponential(const reference::Table& table);   // exponential.csv
+Row measure_power(const reference::Table& table);         // power.csv
+Row measure_log_gamma(const reference::Table& table);     // log_gamma.csv
+Row measure_log_beta(const reference::Table& table);      // log_beta.csv
+Row measure_log_one_plus(const reference::Table& table);  // log_one_plus.csv
+Row measure_erf(const reference::Table& table);           // erf.csv
 // erfc down to the underflow bound (x^2 <= 708.3964185), and beyond it the
 // result that must be 0.
 Row measure_erfc(const reference::Table& table);
-Row measure_normal_cdf(const reference::Table& table);          // normal_cdf.csv, down to underflow
-Row measure_incomplete_beta(const reference::Table& table);     // incomplete_beta.csv
-Row measure_beta_density(const reference::Table& table);        // incomplete_beta.csv
-Row measure_binomial_upper_tail(const reference::Table& table); // binomial_tails.csv
+Row measure_normal_cdf(const reference::Table& table);       // normal_cdf.csv, down to underflow
+Row measure_incomplete_beta(const reference::Table& table);  // incomplete_beta.csv
+Row measure_beta_density(const reference::Table& table);     // incomplete_beta.csv
+Row measure_binomial_upper_tail(const reference::Table& table);  // binomial_tails.csv
 
-// Named subsets of incomplete_beta.csv and binomial_tails.csv.
+// Named subsets of log_gamma.csv (relative error where |ln Gamma| >= 1,
+// absolute near its zeros at 1 and 2), incomplete_beta.csv and
+// binomial_tails.csv.
+reference::Table away_from_zeros(const reference::Table& table);
+reference::Table near_zeros(const reference::Table& table);
 reference::Table moderate_shapes(const reference::Table& table);  // a, b <= 1e4
 reference::Table large_shapes(const reference::Table& table);     // a or b > 1e4
 reference::Table up_to_1000_trials(const reference::Table& table);
