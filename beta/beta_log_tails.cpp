@@ -55,6 +55,7 @@ void swap_problem(BetaDistribution* r) {
 // Stores a directly computed log tail, the upper one when `upper`, and the
 // other as ln(1 - e^L).
 void store_tails(BetaDistribution* r, double log_tail, bool upper) {
+  if (log_tail > 0.0) log_tail = 0.0;  // a tail of nearly 1, rounded above it
   const double other = log_one_minus_exp(log_tail);
   r->log_lower = upper ? other : log_tail;
   r->log_upper = upper ? log_tail : other;

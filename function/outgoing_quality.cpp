@@ -174,6 +174,9 @@ bool average_outgoing_quality(const Plan& plan, Replacement replacement, double*
     const double second = t2 == 0.0 ? 0.0 : t2 / (plan.lot_size - both * p);
     *aoq = (t1 / (plan.lot_size - plan.n1 * p) + second) * p;
   }
+  // AOQ <= p (Pa1 + Pa2) <= p, but where N dwarfs the samples the
+  // roundings of Pa1 and Pa2 can carry it an ulp or two above p.
+  if (*aoq > p) *aoq = p;
   return true;
 }
 

@@ -337,8 +337,8 @@ class CsvReader {
 
 int batch(qexhost::Session& session) {
   if (callable(session, kBatchFunction) == nullptr) return kExitUsage;
-  CsvReader reader(std::string(std::istreambuf_iterator<char>(std::cin),
-                               std::istreambuf_iterator<char>()));
+  CsvReader reader{
+      std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>())};
   bool malformed = false;
   Record record;
   while (reader.next(&record)) {

@@ -77,7 +77,8 @@ bool register_functions(vorlanx::RegistrationHandler handler,
       function.argument_kinds.push_back(
           (definition.argument_kinds >> (vorlanx::kArgumentKindBits * k)) & 7u);
     }
-    function.entry = reinterpret_cast<vorlanx::EvaluationRoutine>(const_cast<void*>(entries[i + 1]));
+    function.entry =
+        reinterpret_cast<vorlanx::EvaluationRoutine>(const_cast<void*>(entries[i + 1]));
     functions->push_back(function);
   }
   return true;

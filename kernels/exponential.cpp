@@ -55,7 +55,12 @@ bool is_finite(double x) {
 
 MathErrorRecord math_error_record = {0, "POW", 0.0, 0.0, kRecordResultValue};
 
-long double exponential(double x) { return two_to(x * x87::log2_e()); }
+long double exponential(double x) {
+  // e^-inf = 0 and e^inf = inf: the log-scale routines pass the logarithm of
+  // a zero tail as -inf, where t - floor(t) would be inf - inf.
+  if (__builtin_isinf(x)) return x < 0 ? 0.0L : x;
+  return two_to(x * x87::log2_e());
+}
 
 long double power(double x, double y) {
   if (x > 0) return magnitude_power(x, y);

@@ -13,7 +13,8 @@ namespace vorlanx {
 // and restored), f = t - n in [0, 1), result ((2^f - 1) + 1) * 2^n.
 // No range check: beyond the extended range the scaling overflows to +inf or
 // underflows to 0; a value beyond the double range stays finite until a
-// caller rounds it to double. exponential(0) = 1 exactly.
+// caller rounds it to double. exponential(0) = 1 exactly; e^-inf = 0 and
+// e^inf = inf.
 long double exponential(double x);
 
 // x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in

@@ -79,7 +79,8 @@ int32_t validate(NormalMixture* mixture) {
     if (sum > kWeightSumHigh) return 10 * n;
     if (!(mixture->sds[k] >= 0)) return 2 * n + k;
   }
-  if (sum < kWeightSumLow || sum > kWeightSumHigh) return 10 * n;
+  // A negative count's code 10 n saturates where it leaves the int32 range.
+  if (sum < kWeightSumLow || sum > kWeightSumHigh) return n < INT32_MIN / 10 ? INT32_MIN : 10 * n;
   if (mixture->options & MIXTURE_QUANTILE) sort_by_mean(mixture);
   mixture->flags |= MIXTURE_VALIDATED;
   return 0;

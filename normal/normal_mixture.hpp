@@ -91,7 +91,8 @@ double log_add_exp_clamped(double a, double b, int32_t clamp);
 //   total below 0.9999999999999989                   -> 10 n
 // then, in quantile mode, Shell's sort of the three arrays by ascending mean,
 // and MIXTURE_VALIDATED is set (a failed validation leaves it clear).
-// n = 0 passes with 0 without being marked; a negative n returns 10 n.
+// n = 0 passes with 0 without being marked; a negative n returns 10 n
+// (INT32_MIN below -214748364, where 10 n is out of range).
 // Quantile search on the log scale: a scan over the means (each probed)
 // chooses Newton's method on ln F below the smallest mean, on ln(1 - F)
 // above the largest, and between two means a bracket narrowed by five

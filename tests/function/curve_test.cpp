@@ -21,8 +21,13 @@ class AoqCurve : public ::testing::Test {
   static void SetUpTestSuite() {
     host_ = new qexhost::Host;
     session_ = new qexhost::Session(*host_);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer build has no vorlanx.so
     std::string error;
     ASSERT_TRUE(session_->start(VORLANX_MODULE_PATH, &error)) << error;
+#endif
+  }
+  void SetUp() override {
+    if (session_->image_information() == nullptr) GTEST_SKIP() << "no vorlanx.so loaded";
   }
   static void TearDownTestSuite() {
     delete session_;

@@ -25,9 +25,15 @@ class Zeld : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     host_ = new qexhost::Host;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build has no vorlanx.so: the module's objects linked
+    // into this test, instrumented, stand in for it.
+    host_->attach_directly();
+#else
     session_ = new qexhost::Session(*host_);
     std::string error;
     ASSERT_TRUE(session_->start(VORLANX_MODULE_PATH, &error)) << error;
+#endif
   }
   static void TearDownTestSuite() {
     delete session_;
@@ -35,7 +41,11 @@ class Zeld : public ::testing::Test {
   }
   static qexhost::Evaluation zeld(const std::string& option, const Plan& plan) {
     const double numbers[7] = {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, plan.p};
+#if defined(__SANITIZE_ADDRESS__)
+    return host_->evaluate(vorlanx::outgoing_quality_eval, option, numbers);
+#else
     return session_->evaluate("ZELD", option, numbers);
+#endif
   }
   static void expect_rejected(const std::string& option, const Plan& plan, int32_t status,
                               int flagged) {

@@ -1,0 +1,131 @@
+// beta_distribution on arbitrary records.
+//
+// Input: a mode byte, the flags word, then x, a, b, p and tolerance
+// (fuzz::Input::number each), then the bytes of the record. Mode bit 0
+// clear: the record starts cleared, as its owner is to leave it before the
+// first request; set: every other field holds the record bytes of the input
+// (working fields, the moment cache and the quadrature pointer included),
+// which the routines must not depend on. The record has an allocation of
+// its own size. The routines run under the host's own control word: they
+// are library routines, not paths of ZELD.
+//
+// Invariants: the status is 0 or 1; flags 0 becomes BETA_TAILS and any
+// other value stays; a record the validation rejects (a or b not above 0,
+// with BETA_TAILS x outside [0, 1], with BETA_QUANTILE p outside [0, 1])
+// gives status 1 with nothing else written, and so does a density request
+// at an x outside [0, 1]; no request bit: status 0 and nothing written.
+// After a tails request x, a and b hold the caller's values, and on status
+// 0 both logs are finite, at most 0, and the larger at least ln 0.5, the log
+// density is finite, the tolerance at least 5.551115123125785e-16. A
+// quantile of status 0 lies in [0, 1], and in [x_low, x_high] for
+// 0 < p < 1. A density of status 0 is finite or, at x = 0 or x = 1, the
+// missing value bit for bit.
+#include "beta/beta_distribution.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/fuzz_input.hpp"
+#include "host/host.hpp"
+
+namespace {
+
+using namespace vorlanx;
+
+constexpr double kLeastTolerance = 5.551115123125785e-16;
+constexpr double kLogHalf = -0.6931471805599453;
+
+BetaDistribution given;  // the record before the call, for the report
+
+void describe() {
+  std::fprintf(stderr, "flags %d x %.17g a %.17g b %.17g p %.17g tolerance %.17g\n", given.flags,
+               given.x, given.a, given.b, given.p, given.tolerance);
+}
+
+bool same_bytes(const BetaDistribution& a, const BetaDistribution& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool bits_equal(double a, double b) { return fuzz::bits_of(a) == fuzz::bits_of(b); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static qexhost::Host* host = [] {
+    auto* h = new qexhost::Host;
+    h->attach_directly();
+    return h;
+  }();
+  (void)host;
+  fuzz::describe_input = describe;
+  fuzz::Input input(data, size);
+  const bool raw_record = input.byte() & 1;
+  const int32_t flags = static_cast<int32_t>(input.u16() | uint32_t{input.u16()} << 16);
+  const double x = input.number(), a = input.number(), b = input.number(), p = input.number(),
+               tolerance = input.number();
+
+  auto record = std::make_unique<BetaDistribution>();
+  std::memset(record.get(), 0, sizeof *record);
+  if (raw_record) {
+    std::memcpy(record.get(), input.rest(), std::min(input.rest_size(), sizeof *record));
+  }
+  record->flags = flags;
+  record->x = x;
+  record->a = a;
+  record->b = b;
+  record->p = p;
+  record->tolerance = tolerance;
+  given = *record;
+
+  const int32_t status = beta_distribution(record.get());
+  const BetaDistribution& r = *record;
+
+  FUZZ_CHECK(status == 0 || status == 1);
+  const int32_t request = flags == 0 ? BETA_TAILS : flags;
+  FUZZ_CHECK(r.flags == request);
+  BetaDistribution unchanged = given;
+  unchanged.flags = request;
+
+  const bool valid_shapes = a > 0 && b > 0;
+  const bool valid_x = x >= 0 && x <= 1;
+  const bool valid_p = p >= 0 && p <= 1;
+  if (!valid_shapes || ((request & BETA_TAILS) && !valid_x) ||
+      ((request & BETA_QUANTILE) && !valid_p)) {
+    FUZZ_CHECK(status == 1);
+    FUZZ_CHECK(same_bytes(r, unchanged));
+    return 0;
+  }
+
+  if (request & BETA_TAILS) {
+    FUZZ_CHECK(bits_equal(r.x, x) && bits_equal(r.a, a) && bits_equal(r.b, b));
+    if (status == 0) {
+      FUZZ_CHECK(std::isfinite(r.log_lower) && r.log_lower <= 0);
+      FUZZ_CHECK(std::isfinite(r.log_upper) && r.log_upper <= 0);
+      FUZZ_CHECK(std::fmax(r.log_lower, r.log_upper) >= kLogHalf - 1e-12);
+      FUZZ_CHECK(std::isfinite(r.log_density));
+      FUZZ_CHECK(r.tolerance >= kLeastTolerance);
+    }
+  } else if (request & BETA_QUANTILE) {
+    if (status == 0) {
+      FUZZ_CHECK(r.x >= 0 && r.x <= 1);
+      if (p > 0 && p < 1) FUZZ_CHECK(r.x >= r.x_low && r.x <= r.x_high);
+    }
+  } else if (request & BETA_LOG_DENSITY) {
+    if (!valid_x) {
+      FUZZ_CHECK(status == 1);
+      FUZZ_CHECK(same_bytes(r, unchanged));
+    } else {
+      FUZZ_CHECK(status == 0);
+      const bool missing_at_end =
+          (x == 0 || x == 1) && fuzz::bits_of(r.log_density) == qexhost::kMissingValueBits;
+      FUZZ_CHECK(std::isfinite(r.log_density) || missing_at_end);
+    }
+  } else {
+    FUZZ_CHECK(status == 0);
+    FUZZ_CHECK(same_bytes(r, unchanged));
+  }
+  return 0;
+}

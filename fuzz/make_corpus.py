@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""Writes the seed corpus of the fuzz targets, fuzz/corpus/<target>/<name>:
+the worked examples, the edge cases of each routine's documentation, and
+values of every kind (NaN payloads, infinities, subnormals, -0), encoded as
+the targets read their input (fuzz/fuzz_input.hpp and the targets' own
+headers). The files found_* beside them are inputs that once broke an
+invariant, kept as the fuzzer found them. Run from anywhere:
+fuzz/make_corpus.py
+"""
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+RAW, SMALL_WHOLE = 0, 1
+
+
+def number(value):
+    """A double as the raw-bits kind: any double, exactly."""
+    return bytes([RAW]) + struct.pack('<d', value)
+
+
+def nan_with_payload(payload):
+    return struct.unpack('<d', struct.pack('<Q', 0x7FF0000000000000 | payload))[0]
+
+
+def zeld(option, numbers, flags=bytes(8), repeat_length=None):
+    """Flags bytes, text mode and length, seven numbers, then the option."""
+    mode = 0 if repeat_length is None else 1
+    head = bytes(flags) + bytes([mode]) + struct.pack('<H', repeat_length or 0)
+    return head + b''.join(number(x) for x in numbers) + option
+
+
+FIRST = [1000, 1, 4, 4, 50, 100, 0.02]
+SECOND = [500, 2, 5, 6, 32, 64, 0.05]
+LARGE = [1e6, 50, 120, 150, 5000, 10000, 0.01]
+ZELD = {
+    'first_rep': zeld(b'REP', FIRST),
+    'first_norep': zeld(b'NOREP', FIRST),
+    'second_r': zeld(b'r', SECOND),
+    'second_n': zeld(b'n', SECOND),
+    'large_plan': zeld(b'NoRep', LARGE),
+    'rep_blank': zeld(b'REP ', FIRST),
+    'empty_option': zeld(b'', FIRST),
+    'no': zeld(b'NO', FIRST),
+    'long_option': zeld(b'REP', FIRST, repeat_length=65535),
+    'flags_set_on_entry': zeld(b'X', FIRST, flags=b'\xff\x01\xfe\x00\x01\xff\x80\x7f'),
+    'p_zero': zeld(b'REP', FIRST[:6] + [0.0]),
+    'p_minus_zero': zeld(b'REP', FIRST[:6] + [-0.0]),
+    'p_one': zeld(b'NOREP', [150, 1, 4, 4, 50, 100, 1.0]),
+    'p_above_one': zeld(b'REP', FIRST[:6] + [1.0000000000000002]),
+    'rounded_down': zeld(b'REP', [10.9, 0.5, 1.99, 4, 5, 5, 0.1]),
+    'r1_is_n1_plus_1': zeld(b'REP', [1000, 1, 51, 60, 50, 100, 0.3]),
+    'r1_beyond_n1': zeld(b'REP', [1000, 1, 58, 60, 50, 100, 0.3]),
+    'c1_at_n1': zeld(b'REP', [1000, 60, 62, 70, 50, 100, 0.02]),
+    'tiny_p': zeld(b'REP', FIRST[:6] + [5e-324]),
+    'p_near_one': zeld(b'NOREP', FIRST[:6] + [1 - 2**-53]),
+    'missing_nan': zeld(b'REP', [nan_with_payload(0xDEAD)] + FIRST[1:]),
+    'minus_infinity': zeld(b'REP', FIRST[:3] + [-math.inf] + FIRST[4:]),
+    'negative': zeld(b'REP', [-1.0] + FIRST[1:]),
+    'huge_lot': zeld(b'R', [1e300, 3, 9, 12, 2147483000, 2147483000, 1e-9]),
+}
+
+
+def incomplete_beta(x, a, b):
+    return number(x) + number(a) + number(b)
+
+
+INCOMPLETE_BETA = {
+    'binomial': incomplete_beta(0.3, 2, 3),
+    'uniform': incomplete_beta(0.25, 1, 1),
+    'arcsine': incomplete_beta(0.3, 0.5, 0.5),
+    'underflow': incomplete_beta(0.999, 1, 2000),
+    'fallback': incomplete_beta(0.5, 1e6, 1e6),
+    'no_fallback': incomplete_beta(0.5, 6000, 50),
+    'at_zero': incomplete_beta(0.0, 2, 3),
+    'at_one': incomplete_beta(1.0, 2, 3),
+    'limit': incomplete_beta(0.5, 2147483647.0, 3),
+    'beyond_limit': incomplete_beta(0.5, 2147483648.0, 3),
+    'outside': incomplete_beta(1.5, 2, 3),
+    'nan': incomplete_beta(math.nan, 2, 3),
+    'subnormal_x': incomplete_beta(3 * 2**-1074, 1, 5),
+}
+
+
+def word(value):
+    return struct.pack('<i', value)
+
+
+def beta(flags, x=0.0, a=1.0, b=1.0, p=0.0, tolerance=0.0, record=None):
+    """Mode, flags, x, a, b, p, tolerance; with `record`, its bytes fill the
+    record's other fields."""
+    mode = 0 if record is None else 1
+    head = bytes([mode]) + word(flags) + b''.join(number(v) for v in (x, a, b, p, tolerance))
+    return head + (record or b'')
+
+
+TAILS, DENSITY, QUANTILE = 1, 2, 4
+BETA_DISTRIBUTION = {
+    'uniform_tails': beta(TAILS, x=0.3),
+    'shifted_tails': beta(TAILS, x=0.25, a=0.5, b=1),
+    'equal_shapes_at_half': beta(TAILS, x=0.5, a=7, b=7),
+    'integration': beta(TAILS, x=0.49989216621613863, a=1e8, b=1e8),
+    'normal_approximation': beta(TAILS, x=0.5004666904744164, a=1e8, b=1e8),
+    'no_method': beta(TAILS, x=0.52, a=6000, b=50),
+    'x_zero_a_two': beta(TAILS, x=0.0, a=2, b=3),
+    'flags_zero': beta(0, x=0.3, a=2, b=3),
+    'shape_limit': beta(TAILS, x=0.3, a=2147483648.0, b=3),
+    'tails_and_quantile': beta(TAILS | QUANTILE, x=0.3, a=2, b=3, p=1.5),
+    'density_outside': beta(DENSITY, x=1.5, a=2, b=2),
+    'density_at_zero': beta(DENSITY, x=0.0, a=2, b=3),
+    'no_request': beta(8, x=0.3, a=2, b=3),
+    'quantile_uniform': beta(QUANTILE, a=1, b=1, p=0.3),
+    'quantile_reflected': beta(QUANTILE, a=2, b=5, p=0.7),
+    'quantile_below_x_low': beta(QUANTILE, a=0.01, b=1, p=0.001),
+    'quantile_tiny_shape': beta(QUANTILE, a=0.0005, b=3, p=0.4),
+    'quantile_large': beta(QUANTILE, a=1e6, b=3e6, p=1e-30),
+    'raw_record': beta(TAILS, x=0.3, a=2, b=3, record=bytes([0xA5]) * 300),
+}
+
+
+def mixture(components, point=0.0, probability=0.5, options=0, flags=0, count=None,
+            normalise=False):
+    """Mode, flags, options, search mode, count byte and word, point, target,
+    probability, then (weight, mean, sd) per component."""
+    n = len(components) if count is None else count
+    head = bytes([1 if normalise else 0]) + word(flags) + word(options) + word(0)
+    head += bytes([n % 256 if n > 0 else 0]) + word(1 if n > 0 else n)
+    head += number(point) + number(0.0) + number(probability)
+    return head + b''.join(number(w) + number(mu) + number(sd) for w, mu, sd in components)
+
+
+QUANTILE_MODE = 2
+STANDARD = [(1.0, 0.0, 1.0)]
+SEPARATED = [(0.5, -10.0, 1.0), (0.5, 10.0, 1.0)]
+NORMAL_MIXTURE = {
+    'standard_at_zero': mixture(STANDARD),
+    'standard_far_out': mixture(STANDARD, point=-40.0),
+    'equal_halves': mixture([(0.5, 0.0, 1.0), (0.5, 0.0, 1.0)], point=1.0),
+    'zero_sd': mixture([(0.4, 1.0, 0.0), (0.6, 0.0, 2.0)], point=1.0),
+    'weights_sum_off': mixture([(0.3, 0.0, 1.0), (0.71, 1.0, 1.0)]),
+    'weight_zero': mixture([(0.0, 0.0, 1.0), (1.0, 1.0, 1.0)]),
+    'negative_sd': mixture([(0.5, 0.0, -1.0), (0.5, 1.0, 1.0)]),
+    'no_components': mixture([]),
+    'negative_count': mixture([], count=-3),
+    'normalised': mixture([(3.0, 0.0, 1.0), (1.0, 5.0, 2.0), (2.0, -4.0, 0.5)], normalise=True),
+    'quantile_below': mixture(STANDARD, probability=0.3, options=QUANTILE_MODE),
+    'quantile_above': mixture(STANDARD, probability=0.7, options=QUANTILE_MODE),
+    'quantile_half': mixture(STANDARD, probability=0.5, options=QUANTILE_MODE),
+    'quantile_between': mixture(SEPARATED, probability=0.3, options=QUANTILE_MODE),
+    'quantile_middle': mixture(SEPARATED, probability=0.5, options=QUANTILE_MODE),
+    'quantile_sorting': mixture([(0.2, 3.0, 1.0), (0.3, 1.0, 0.5), (0.5, 2.0, 2.0)],
+                                probability=0.6, options=QUANTILE_MODE),
+    'quantile_tiny_p': mixture(SEPARATED, probability=1e-200, options=QUANTILE_MODE),
+    'quantile_p_near_one': mixture(SEPARATED, probability=1 - 1e-15, options=QUANTILE_MODE),
+    'quantile_p_one': mixture(STANDARD, probability=1.0, options=QUANTILE_MODE),
+    'validated_already': mixture([(0.3, 0.0, 1.0), (0.71, 1.0, 1.0)], point=0.5, flags=1),
+}
+
+
+def write(target, seeds):
+    directory = os.path.join(HERE, 'corpus', target)
+    os.makedirs(directory, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(directory, name), 'wb') as f:
+            f.write(data)
+
+
+write('zeld', ZELD)
+write('incomplete_beta', INCOMPLETE_BETA)
+write('beta_distribution', BETA_DISTRIBUTION)
+write('normal_mixture', NORMAL_MIXTURE)
