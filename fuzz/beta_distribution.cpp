@@ -54,12 +54,7 @@ bool bits_equal(double a, double b) { return fuzz::bits_of(a) == fuzz::bits_of(b
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static qexhost::Host* host = [] {
-    auto* h = new qexhost::Host;
-    h->attach_directly();
-    return h;
-  }();
-  (void)host;
+  fuzz::attached_host();
   fuzz::describe_input = describe;
   fuzz::Input input(data, size);
   const bool raw_record = input.byte() & 1;

@@ -11,7 +11,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host.hpp"
+
 namespace fuzz {
+
+// The substitute host whose services the module's code calls, made once
+// for the whole run and attached directly (the targets link the module).
+inline qexhost::Host& attached_host() {
+  static qexhost::Host* host = [] {
+    auto* h = new qexhost::Host;
+    h->attach_directly();
+    return h;
+  }();
+  return *host;
+}
 
 class Input {
  public:

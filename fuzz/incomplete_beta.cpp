@@ -95,7 +95,7 @@ void check(const Call& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static qexhost::Host* host = new qexhost::Host;
+  qexhost::Host& host = fuzz::attached_host();
   fuzz::describe_input = describe;
   call_count = 0;
   fuzz::Input input(data, size);
@@ -103,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const double a = input.number();
   const double b = input.number();
 
-  const Call c = evaluate(*host, x, a, b);
+  const Call c = evaluate(host, x, a, b);
   check(c);
   const double y = 1.0 - x;
   if (c.status != 0 || 1.0 - y != x || fallback_applies(a, b)) return 0;
-  const Call d = evaluate(*host, y, b, a);
+  const Call d = evaluate(host, y, b, a);
   check(d);
   // Both computed, and neither cut off by the underflow bound (which leaves
   // a density of 0 inside the interval).

@@ -92,12 +92,7 @@ bool is_missing(double x) { return fuzz::bits_of(x) == qexhost::kMissingValueBit
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static qexhost::Host* host = [] {
-    auto* h = new qexhost::Host;
-    h->attach_directly();
-    return h;
-  }();
-  (void)host;
+  fuzz::attached_host();
   fuzz::describe_input = describe;
   fuzz::Input input(data, size);
   auto word = [&input] { return static_cast<int32_t>(input.u16() | uint32_t{input.u16()} << 16); };

@@ -106,11 +106,7 @@ std::vector<char> upcase(std::vector<char> text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static qexhost::Host* host = [] {
-    auto* h = new qexhost::Host;
-    h->attach_directly();
-    return h;
-  }();
+  qexhost::Host* host = &fuzz::attached_host();
   fuzz::Input input(data, size);
 
   uint8_t entry_flags[kZeldArgumentCount];
