@@ -17,7 +17,7 @@ mkdir -p build/fuzz
 for source in fuzz/*.cpp; do
   target=$(basename "$source" .cpp)
   log=build/fuzz/$target.log
-  if ! scripts/fuzz "$target" 30 -seed=1 >"$log" 2>  if ! scripts/fuzz "$target" 30 >"$log" 2>&1; then1; then
+  if ! scripts/fuzz "$target" 30 -seed=1 >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "fuzz_$target broke an invariant; the input is in build/fuzz/findings/$target" >&2
     exit 1
