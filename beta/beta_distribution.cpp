@@ -47,8 +47,6 @@ constexpr double kSearchTolerance = 1e-7;
 // the outer exponential finite for any u.
 constexpr double kLargestInnerExponent = 1000.0;
 
-double magnitude(double v) { return __builtin_fabs(v); }
-
 // u = -ln(-ln x), the search variable of the fallback.
 double search_variable(double x) {
   return static_cast<double>(-x87::natural_log(-x87::natural_log(x)));
@@ -135,7 +133,7 @@ int32_t beta_quantile(BetaDistribution* r) {
     } else {
       x = proposed;
     }
-    if (magnitude(q - probability) < absolute_tolerance) {
+    if (__builtin_fabs(q - probability) < absolute_tolerance) {
       if (step == kNewtonSteps) break;  // too late to count
       r->x = r->reflected ? 1.0 - x : x;
       return 0;
@@ -179,7 +177,8 @@ int32_t beta_quantile(BetaDistribution* r) {
     // Two equal log-odds mean convergence, unless the last point probed was
     // clamped: two points clamped to the same end of the interval have the
     // same log-odds wherever the quantile lies.
-    if (magnitude(d) < magnitude(target) * r->tolerance) return r->clamp_side == 0 ? 0 : 1;
+    if (__builtin_fabs(d) < __builtin_fabs(target) * r->tolerance)
+      return r->clamp_side == 0 ? 0 : 1;
     if (d == 0.0) return 1;  // equal log-odds at the target 0: no secant step
     const double u_new = u_a + (target - g_a) / d * (u_b - u_a);
     u_b = u_a;
@@ -187,7 +186,7 @@ int32_t beta_quantile(BetaDistribution* r) {
     if (beta_probe(r, u_new) != 0) return 1;
     u_a = u_new;
     g_a = r->log_lower - r->log_upper;
-    if (magnitude(u_b - u_a) < magnitude(u_a) * r->search_tolerance) return 0;
+    if (__builtin_fabs(u_b - u_a) < __builtin_fabs(u_a) * r->search_tolerance) return 0;
     if (++k >= kSecantSteps) return 1;
   }
 }

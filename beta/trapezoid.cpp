@@ -1,7 +1,7 @@
 #include "beta/trapezoid.hpp"
 
-#include "kernels/log_scale.hpp"
 #include "kernels/exponential.hpp"
+#include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
 
 namespace vorlanx {
@@ -23,12 +23,9 @@ constexpr int32_t kMaxEvaluationLimit = 536870912;
 constexpr double kLargestDouble = 1.7976931348623157e+308;
 // Kind 3: a centre within this relative distance of b maps to t_c = 1.
 constexpr double kCentreNearUpper = 1.053671212772351e-8;
-// Rescaling factors e^d: below e^-708.3964185 taken as 0; at or beyond
-// e^709.782712893384 (the double range) the integration fails.
-constexpr double kRescaleUnderflow = -708.3964185;
+// Rescaling factors e^d: below e^kLogSmallestNormal taken as 0; at or
+// beyond e^709.782712893384 (the double range) the integration fails.
 constexpr double kRescaleOverflow = 709.782712893384;
-
-double magnitude(double v) { return __builtin_fabs(v); }
 
 // x has reached an end point of the range (or is NaN).
 bool at_end(double x, double end) { return x == end || x != x; }
@@ -38,7 +35,7 @@ bool at_end(double x, double end) { return x == end || x != x; }
 double level(const QuadratureWork* w) {
   if (!w->log_scaled) return w->estimate;
   if (w->estimate == 0.0) return kLogZero;
-  long double log_magnitude = x87::natural_log(magnitude(w->estimate));
+  long double log_magnitude = x87::natural_log(__builtin_fabs(w->estimate));
   return static_cast<double>(log_magnitude * w->inv_log_base + w->exponent);
 }
 
@@ -89,7 +86,8 @@ int32_t trapezoid_term(double* value, double* t, double factor, QuadratureWork* 
   if (end_of_range) {
     term = 0.0;
     *value = 0.0;
-    if (magnitude(w->last_term) > magnitude(w->reference) * w->tolerance) return w->endpoint_status;
+    if (__builtin_fabs(w->last_term) > __builtin_fabs(w->reference) * w->tolerance)
+      return w->endpoint_status;
   }
   if (*t > kSumLimit || status != 0) return 1;
   w->last_term = term;
@@ -113,7 +111,7 @@ int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double 
       double d =
           -(static_cast<double>(w->exponent) - static_cast<double>(w->sum_exponent)) * w->log_base;
       double g;
-      if (d <= kRescaleUnderflow) {
+      if (d <= kLogSmallestNormal) {
         g = 0.0;
       } else if (d >= kRescaleOverflow) {
         return 1;
@@ -128,15 +126,15 @@ int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double 
     }
     w->sum += term;
     if (truncate) {
-      double s = previous_1 + previous_2 + magnitude(term);
+      double s = previous_1 + previous_2 + __builtin_fabs(term);
       previous_1 = previous_2;
-      previous_2 = magnitude(term);
-      if (s <= magnitude(w->tail_tolerance * w->sum)) {
+      previous_2 = __builtin_fabs(term);
+      if (s <= __builtin_fabs(w->tail_tolerance * w->sum)) {
         *count = k;
         return 0;
       }
     }
-    if (magnitude(w->sum) > kSumLimit) {
+    if (__builtin_fabs(w->sum) > kSumLimit) {
       w->overflow = 1;
       return 1;
     }
@@ -150,7 +148,7 @@ int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
     // The centre, given in x, becomes the substitution variable t_c.
     if (w->range_kind == kRangeInterval) {
       w->width = w->upper - w->lower;
-      if (magnitude(w->centre - w->upper) >= magnitude(w->upper) * kCentreNearUpper) {
+      if (__builtin_fabs(w->centre - w->upper) >= __builtin_fabs(w->upper) * kCentreNearUpper) {
         w->centre = (w->centre - w->lower) / (w->upper - w->centre);
         if (!(w->centre >= 0.0)) w->centre = 1.0;
       } else {
@@ -164,7 +162,7 @@ int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
   double t = w->centre;
   if (trapezoid_term(&w->estimate, &t, 1.0, w) != 0) return 1;
   if (w->log_scaled) w->sum_exponent = w->exponent;
-  if (magnitude(w->estimate) < 1.0 / w->tolerance / kLargestDouble || w->overflow) return 1;
+  if (__builtin_fabs(w->estimate) < 1.0 / w->tolerance / kLargestDouble || w->overflow) return 1;
   double scaled_offset = w->log_scaled ? static_cast<double>(w->exponent) : 0.0;
   w->sum = 0.0;
   w->reference = 1.0 + scaled_offset;
@@ -217,15 +215,15 @@ int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
     if (w->left_count > limit || w->right_count > limit) return 1;
     w->left_count += left;
     w->right_count += right;
-    double change = magnitude(previous - current);
-    w->relative_change = current == 0.0 ? kSumLimit : change / magnitude(current);
+    double change = __builtin_fabs(previous - current);
+    w->relative_change = current == 0.0 ? kSumLimit : change / __builtin_fabs(current);
     bool converged = false;
     if (w->test_kind == kTestMixed) {
-      double bound = eps * magnitude(current);
+      double bound = eps * __builtin_fabs(current);
       converged = change < (bound > w->tolerance ? bound : w->tolerance);
     } else if (w->test_kind == kTestRelative) {
-      converged = change < eps * magnitude(current) ||
-                  (w->log_scaled && w->absolute_test && magnitude(current) < w->tolerance);
+      converged = change < eps * __builtin_fabs(current) ||
+                  (w->log_scaled && w->absolute_test && __builtin_fabs(current) < w->tolerance);
     }
     if (converged) {
       *result = w->estimate;

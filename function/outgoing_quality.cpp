@@ -25,20 +25,11 @@ enum Argument { kOption = 0, kLotSize, kC1, kR1, kC2, kN1, kN2, kFraction };
 constexpr int kFirstNumber = kLotSize;
 constexpr int kLastRounded = kN2;
 
-// Below this log a binomial term is not a normal double: it adds nothing.
-constexpr double kLogSmallestNormal = -708.3964185;
-
 enum class Replacement { kReplaced, kNotReplaced };
 
 struct Plan {
   double lot_size, c1, r1, c2, n1, n2, p;
 };
-
-bool is_finite(const double* value) {
-  uint64_t bits;
-  __builtin_memcpy(&bits, value, sizeof bits);
-  return (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
-}
 
 int32_t flag(ArgumentBlock* block, int argument) {
   block->arguments[argument].flags |= kArgumentErrorFlag;
@@ -213,7 +204,7 @@ int32_t outgoing_quality_eval(ArgumentBlock* block, double* result) {
   double values[kFraction + 1];
   for (int i = kFirstNumber; i <= kFraction; ++i) {
     const double* value = static_cast<const double*>(block->arguments[i].value);
-    if (!is_finite(value)) return STATUS_MISSING_RESULT;
+    if (!is_finite(*value)) return STATUS_MISSING_RESULT;
     if (*value < 0) return flag(block, i);
     values[i] = *value;
   }

@@ -20,7 +20,6 @@ constexpr double kFirstIntervalBound = 0.46875;
 constexpr double kSecondIntervalBound = 4.0;
 constexpr double kSmallArgument = 4.2e-16;             // below it x^2 is taken as 0
 constexpr double kLargeArgument = 1003.7843389117924;  // above it erfc is 0 unevaluated
-constexpr double kUnderflowBound = -708.3964185;       // -x^2 below it: erfc is 0
 constexpr double kOneOverSqrtPi = 0.5641895835477563;
 constexpr double kOneOverSqrtTwo = 0.7071067811865476;
 
@@ -68,7 +67,7 @@ void error_function_kernel(double x, double* result, int32_t mode) {
     const long double r = z * horner(kErfcAsymptoticP, z) / horner(kErfcAsymptoticQ, z);
     const double minus_y2 = -(y * y);
     complement =
-        minus_y2 < kUnderflowBound ? 0.0L : (kOneOverSqrtPi - r) * exponential(minus_y2) / y;
+        minus_y2 < kLogSmallestNormal ? 0.0L : (kOneOverSqrtPi - r) * exponential(minus_y2) / y;
   } else if (y > kFirstIntervalBound) {
     complement = exponential(-(y * y)) * horner(kC, y) / horner(kD, y);
   } else {

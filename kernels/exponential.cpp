@@ -45,12 +45,6 @@ long double domain_error(double x, double y) {
   return __builtin_nanl("");
 }
 
-bool is_finite(double x) {
-  uint64_t bits;
-  __builtin_memcpy(&bits, &x, sizeof bits);
-  return (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
-}
-
 }  // namespace
 
 MathErrorRecord math_error_record = {0, "POW", 0.0, 0.0, kRecordResultValue};

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/double_bits.hpp"
+
 namespace vorlanx {
 
 // e^x = 2^t with t = x*log2(e): n = floor(t) (round-down control word, saved
@@ -16,6 +18,10 @@ namespace vorlanx {
 // caller rounds it to double. exponential(0) = 1 exactly; e^-inf = 0 and
 // e^inf = inf.
 long double exponential(double x);
+
+// ln of the smallest normal double, to the digits the routines use: below
+// it e^x is a subnormal or 0 in double, and a term or a density is taken as 0.
+constexpr double kLogSmallestNormal = -708.3964185;
 
 // x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in
 // exponential. Negative x: y must be an integer in the int32 range, the sign
@@ -30,15 +36,11 @@ long double power(double x, double y);
 // exponent extraction (split_exponent_extracted).
 long double split_exponent_extracted(double x, int32_t* e);
 inline long double split_exponent(double x, int32_t* e) {
-  uint64_t bits;
-  __builtin_memcpy(&bits, &x, sizeof bits);
+  uint64_t bits = bits_of(x);
   const int32_t biased = static_cast<int32_t>(bits >> 52) & 0x7FF;
   if (biased == 0 || biased == 0x7FF) return split_exponent_extracted(x, e);
   *e = biased - 1022;
-  bits = (bits & 0x800FFFFFFFFFFFFFull) | (uint64_t{1022} << 52);
-  double m;
-  __builtin_memcpy(&m, &bits, sizeof m);
-  return m;
+  return double_from_bits((bits & ~kDoubleExponentMask) | (uint64_t{1022} << 52));
 }
 
 // x truncated toward zero, as an int32, converted with the rounding field

@@ -20,7 +20,6 @@ namespace vorlanx {
 
 namespace {
 
-constexpr double kUnderflowBound = -708.3964185;
 // 2^-50 and two units in the last place.
 constexpr double kConvergenceTolerance = 8.881784197001256e-16;
 constexpr int32_t kRescaleLimit = 354;
@@ -30,8 +29,6 @@ constexpr double kFallbackLarge = 5000.0;
 constexpr double kFallbackSmall = 100.0;
 constexpr double kOneThird = 0.3333333333333333;
 constexpr double kOneNinth = 0.1111111111111111;
-
-double absolute(double x) { return x < 0 ? -x : x; }
 
 }  // namespace
 
@@ -50,7 +47,7 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
   double a_prev = 0.0, a_last = 1.0, b_prev = 1.0, b_last = 1.0;
   double f = 1.0, f_prev = 0.0;
   for (int pass = 1;;) {
-    if (!(absolute(f - f_prev) >= f * tolerance)) break;
+    if (!(__builtin_fabs(f - f_prev) >= f * tolerance)) break;
     const double alpha = n_alpha / d_alpha;
     g_alpha += 2.0;
     n_alpha += g_alpha;
@@ -106,7 +103,7 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
     const double log_x_term = static_cast<double>((a - 1.0) * x87::natural_log(x));
     const double log_terms = static_cast<double>(log_x_term + (b - 1.0) * log_one_plus(-x));
     const double log_density = static_cast<double>(log_terms - log_beta(a, b));
-    if (log_density < kUnderflowBound) {
+    if (log_density < kLogSmallestNormal) {
       r = x > a / (a + b) ? 1.0L : 0.0L;
     } else {
       d = static_cast<double>(exponential(log_density));

@@ -57,8 +57,6 @@ constexpr double kQ0 = 0.08333333333333427;
 constexpr double kQ1 = -0.0023812878804825234;
 constexpr double kQ2 = -0.178575454351365;
 
-double absolute(double x) { return x < 0 ? -x : x; }
-
 }  // namespace
 
 long double log_gamma_correction(double x) {
@@ -69,7 +67,8 @@ long double log_gamma_correction(double x) {
 
 long double log_gamma(double x) {
   if (!(x > 0)) return kLogGammaFailure;
-  if (absolute(x - 1.0) < kEqualityTolerance || absolute(x - 2.0) < kEqualityTolerance) return 0.0L;
+  if (__builtin_fabs(x - 1.0) < kEqualityTolerance || __builtin_fabs(x - 2.0) < kEqualityTolerance)
+    return 0.0L;
   if (x >= kStirlingSwitch) {
     return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + log_gamma_correction(x);
   }
@@ -85,7 +84,7 @@ long double log_gamma(double x) {
   }
   const long double log_h = x87::natural_log(h);
   const int32_t t = truncate_to_int32(x);
-  if (absolute(static_cast<double>(x - t - 0.5L)) < kEqualityTolerance) {
+  if (__builtin_fabs(static_cast<double>(x - t - 0.5L)) < kEqualityTolerance) {
     return log_h - kMinusLogGammaThreeHalves;  // half-integer: z = 1.5
   }
   long double log_gamma_z;
@@ -100,7 +99,7 @@ long double log_gamma(double x) {
 }
 
 long double log_one_plus(double x) {
-  if (absolute(x) > kSeriesBound) {
+  if (__builtin_fabs(x) > kSeriesBound) {
     // Outside the logarithm's domain the values are fixed here, so that no
     // exception is raised: ln 0 = -inf, below -1 NaN.
     if (x <= -1.0) return x == -1.0 ? -__builtin_infl() : __builtin_nanl("");

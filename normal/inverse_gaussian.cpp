@@ -3,8 +3,8 @@
 
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
-#include "kernels/x87.hpp"
 #include "kernels/polynomial.hpp"
+#include "kernels/x87.hpp"
 
 namespace vorlanx {
 
@@ -14,9 +14,6 @@ constexpr double kInverseSqrtTwo = 0.7071067811865476;
 constexpr double kInverseSqrtPi = 0.5641895835477563;
 // Above this h, erfc(h) by its asymptotic form with the exponents merged.
 constexpr double kAsymptoticAbove = 4.0;
-// Below this merged exponent the second term is taken as 0.
-constexpr double kUnderflowExponent = -708.3964185;
-
 }  // namespace
 
 double inverse_gaussian_cdf(double x, double lambda) {
@@ -32,7 +29,7 @@ double inverse_gaussian_cdf(double x, double lambda) {
     const long double g = 1 / (h * h);
     const long double ratio = g * horner(kErfcAsymptoticP, g) / horner(kErfcAsymptoticQ, g);
     const double exponent = lambda * 2.0 - h * h;
-    second = exponent >= kUnderflowExponent
+    second = exponent >= kLogSmallestNormal
                  ? exponential(exponent) / h * (kInverseSqrtPi - ratio) * 0.5L
                  : 0;
   }
