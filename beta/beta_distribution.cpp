@@ -1,6 +1,7 @@
 #include "beta/beta_distribution.hpp"
 
 #include "beta/beta_log_tails.hpp"
+#include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
@@ -217,8 +218,12 @@ int32_t beta_log_density(double x, double a, double b, double* out) {
     }
     return 0;
   }
-  *out = static_cast<double>((a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) -
-                             log_beta(a, b));
+  const double value = static_cast<double>((a - 1.0) * x87::natural_log(x) +
+                                            (b - 1.0) * log_one_plus(-x) - log_beta(a, b));
+  // An infinite shape, or shapes whose sum overflows, make ln B undefined;
+  // shapes near the double range can put the logarithm itself beyond it.
+  if (!is_finite(value)) return 1;
+  *out = value;
   return 0;
 }
 

@@ -65,7 +65,10 @@ struct BetaDistribution {
 // log_one_plus(-x) and ln B by log_beta. At x = 0 the density is finite only
 // for a = 1 (ln b), at x = 1 only for b = 1 (ln a); every other end point
 // gives the host's missing value, copied bit for bit, with status 0.
-// Returns 1, *out unwritten, for x < 0, x > 1, a <= 0, b <= 0 or a NaN.
+// Returns 1, *out unwritten, for x < 0, x > 1, a <= 0, b <= 0 or a NaN,
+// and where the logarithm is not a finite double: an infinite shape, shapes
+// whose sum overflows, or a logarithm beyond the double range (shapes near
+// 1e308). Shapes up to 2147483647 always give a finite logarithm.
 // Accuracy (tests/data/beta_tails.csv), as the density's relative error:
 // 8.4e-13 for shapes up to 1e3, 3.2e-9 up to 1e7, 1.4e-6 at 2e9 (the double
 // rounding of ln B(a, b)).

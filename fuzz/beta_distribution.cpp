@@ -13,7 +13,8 @@
 // other value stays; a record the validation rejects (a or b not above 0,
 // with BETA_TAILS x outside [0, 1], with BETA_QUANTILE p outside [0, 1])
 // gives status 1 with nothing else written, and so does a density request
-// at an x outside [0, 1]; no request bit: status 0 and nothing written.
+// at an x outside [0, 1], or with a shape above 2147483647 whose log density
+// is not a finite double; no request bit: status 0 and nothing written.
 // After a tails request x, a and b hold the caller's values, and on status
 // 0 both logs are finite, at most 0, and the larger at least ln 0.5, the log
 // density is finite, the tolerance at least 5.551115123125785e-16. A
@@ -30,6 +31,7 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "host/host.hpp"
+#include "kernels/incomplete_beta.hpp"
 
 namespace {
 
@@ -111,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (request & BETA_LOG_DENSITY) {
     if (!valid_x) {
       FUZZ_CHECK(status == 1);
+      FUZZ_CHECK(same_bytes(r, unchanged));
+    } else if (status == 1) {
+      // No finite logarithm in double: only for shapes beyond the tails'
+      // limit, and with nothing written.
+      FUZZ_CHECK(a > kBetaParameterLimit || b > kBetaParameterLimit);
       FUZZ_CHECK(same_bytes(r, unchanged));
     } else {
       FUZZ_CHECK(status == 0);

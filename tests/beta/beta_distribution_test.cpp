@@ -96,6 +96,33 @@ TEST_F(BetaDistributionTest, LogDensityRejectsItsDomain) {
   }
 }
 
+// Fuzzing found a density request at x = 2.1e-314, a = 0.3, b = inf that
+// returned status 0 with a NaN: ln B(a, inf) is undefined. Shapes whose sum
+// overflows do the same, and shapes near 1e308 put the logarithm beyond the
+// double range. Each is a failure, status 1 with nothing written, through
+// the routine and through the dispatcher.
+TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFailsInsteadOfANaN) {
+  const double cases[][3] = {{2.1219957909652723e-314, 0.3, INFINITY},
+                             {0.5, INFINITY, 2},
+                             {0.5, INFINITY, INFINITY},
+                             {0.5, 1e308, 1e308},
+                             {0.999, 0.3, 1e308},
+                             {1e-300, 1e308, 0.5}};
+  for (const auto& c : cases) {
+    double out = kSentinel;
+    EXPECT_EQ(vorlanx::beta_log_density(c[0], c[1], c[2], &out), 1) << c[0] << " " << c[1];
+    EXPECT_EQ(out, kSentinel);
+    BetaDistribution r = request(BETA_LOG_DENSITY, c[1], c[2]);
+    r.x = c[0];
+    EXPECT_EQ(vorlanx::beta_distribution(&r), 1);
+    EXPECT_EQ(r.log_density, kSentinel);
+  }
+  // The largest shapes the tails accept still have a finite log density.
+  double out = kSentinel;
+  ASSERT_EQ(vorlanx::beta_log_density(0.999, 2147483647.0, 2147483647.0, &out), 0);
+  EXPECT_TRUE(std::isfinite(out));
+}
+
 // ---- beta_distribution -----------------------------------------------------
 
 TEST_F(BetaDistributionTest, FlagsZeroMeansTails) {
