@@ -206,22 +206,24 @@ void fill_beta_moments(BetaDistribution* r) {
 
 int32_t beta_log_density(double x, double a, double b, double* out) {
   if (!(x >= 0.0) || !(x <= 1.0) || !(a > 0.0) || !(b > 0.0)) return 1;
+  double value;
   if (x == 0.0 || x == 1.0) {
     // The density is finite and nonzero at 0 only for a = 1 (it is b), at 1
     // only for b = 1 (it is a).
     const double shape_one = x == 0.0 ? a : b;
     const double other = x == 0.0 ? b : a;
-    if (shape_one == 1.0) {
-      *out = static_cast<double>(x87::natural_log(other));
-    } else {
+    if (shape_one != 1.0) {
       copy_missing_value(out);
+      return 0;
     }
-    return 0;
+    value = static_cast<double>(x87::natural_log(other));
+  } else {
+    value = static_cast<double>((a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) -
+                                log_beta(a, b));
   }
-  const double value = static_cast<double>((a - 1.0) * x87::natural_log(x) +
-                                            (b - 1.0) * log_one_plus(-x) - log_beta(a, b));
-  // An infinite shape, or shapes whose sum overflows, make ln B undefined;
-  // shapes near the double range can put the logarithm itself beyond it.
+  // An infinite shape, or shapes whose sum overflows, make the logarithm
+  // infinite or ln B undefined; shapes near the double range can put the
+  // logarithm itself beyond it.
   if (!is_finite(value)) return 1;
   *out = value;
   return 0;

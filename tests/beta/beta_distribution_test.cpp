@@ -97,12 +97,15 @@ TEST_F(BetaDistributionTest, LogDensityRejectsItsDomain) {
 }
 
 // Fuzzing found a density request at x = 2.1e-314, a = 0.3, b = inf that
-// returned status 0 with a NaN: ln B(a, inf) is undefined. Shapes whose sum
+// returned status 0 with a NaN: ln B(a, inf) is undefined; at x = 0 with
+// a = 1 the logarithm ln b was +inf. Shapes whose sum
 // overflows do the same, and shapes near 1e308 put the logarithm beyond the
 // double range. Each is a failure, status 1 with nothing written, through
 // the routine and through the dispatcher.
 TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFailsInsteadOfANaN) {
   const double cases[][3] = {{2.1219957909652723e-314, 0.3, INFINITY},
+                             {0.0, 1, INFINITY},
+                             {1.0, INFINITY, 1},
                              {0.5, INFINITY, 2},
                              {0.5, INFINITY, INFINITY},
                              {0.5, 1e308, 1e308},
