@@ -80,7 +80,8 @@ bool binomial_cdf(double k, double n, double p, double* value) {
 // probability 0, and so has, to double precision, every count whose term is
 // below the smallest normal double: the sum starts at the largest count
 // whose term is normal (so that the ratio starts from a full-precision term)
-// and ends when the terms have fallen to 0 below the mode.
+// and ends when the terms have fallen below the smallest normal below the
+// mode.
 bool second_sample_acceptance(const Plan& plan, double* pa2) {
   const double p = plan.p;
   const double n1 = plan.n1;
@@ -130,8 +131,13 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
       term = j == n1 ? static_cast<double>(power(p, n1))
                      : static_cast<double>(exponential(static_cast<double>(log_first)));
     } else {
-      term = ((1.0 - p) * (j + 1.0)) / (p * (n1 - j)) * term;
-      if (term == 0.0) break;
+      const double ratio = ((1.0 - p) * (j + 1.0)) / (p * (n1 - j));
+      term = ratio * term;
+      // Below the mode (ratio < 1) the terms only fall, so once one is
+      // subnormal none that follows adds anything. Waiting for 0 instead
+      // could take half of n1 steps: a subnormal times a ratio near 1
+      // rounds back to itself.
+      if (ratio < 1.0 && term < kSmallestNormal) break;
     }
     double accept;
     if (!binomial_cdf(plan.c2 - j, plan.n2, p, &accept)) return false;

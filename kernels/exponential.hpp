@@ -22,6 +22,7 @@ long double exponential(double x);
 // ln of the smallest normal double, to the digits the routines use: below
 // it e^x is a subnormal or 0 in double, and a term or a density is taken as 0.
 constexpr double kLogSmallestNormal = -708.3964185;
+constexpr double kSmallestNormal = 2.2250738585072014e-308;  // 2^-1022
 
 // x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in
 // exponential. Negative x: y must be an integer in the int32 range, the sign

@@ -57,4 +57,24 @@ TEST(ZeldFound, AoqOfAHugeLotRoundedAboveP) {
   }
 }
 
+// Below the mode the first-sample terms fall by a ratio just under 1, and a
+// subnormal term times such a ratio rounds back to itself: the sum, which
+// waited for a term of 0, walked on through a quarter of a billion counts
+// (a minute for one evaluation) before the ratio fell below 1/2. Here every
+// count of the first sample leads to acceptance (c2 - j lies far above the
+// second sample's mean for every likely j), so Pa1 + Pa2 is 1 to double
+// precision and the AOQ is p (N - n1 - n2) / N, to the accuracy of the
+// first term: its logarithm is a difference of log-gammas near 4e10, whose
+// extended-precision rounding (about 5e-9 absolute) makes every term's
+// relative error about 2e-9 at this n1.
+TEST(ZeldFound, SubnormalTermsOfAHugeFirstSampleWalkedOnForAMinute) {
+  qexhost::Host host;
+  host.attach_directly();
+  const double plan[7] = {1e12, 0, 2147482624, 2147483000, 2147483000, 2147483000, 0.25};
+  const double exact = plan[6] * ((plan[0] - plan[4] - plan[5]) / plan[0]);
+  const qexhost::Evaluation e = host.evaluate(vorlanx::outgoing_quality_eval, "REP", plan);
+  ASSERT_EQ(e.status, STATUS_OK);
+  EXPECT_NEAR(e.result, exact, 1e-8 * exact);
+}
+
 }  // namespace
