@@ -74,14 +74,27 @@ bool binomial_cdf(double k, double n, double p, double* value) {
   return true;
 }
 
+// A term of Pa2 is left out where it and all beyond it add less than
+// 2^-80 of the sum: far below what a double can hold.
+constexpr double kNegligible = 0x1p-80;
+constexpr double kLogNegligible = -55.45177444479562;  // ln 2^-80
+
 // Pa2 for 0 < p < 1. The terms b(n1, j) are summed from the largest
 // first-sample count down: the first one directly, every later one by the
 // ratio b(j) = (1 - p)(j + 1) / (p (n1 - j)) b(j + 1). Counts above n1 have
-// probability 0, and so has, to double precision, every count whose term is
-// below the smallest normal double: the sum starts at the largest count
-// whose term is normal (so that the ratio starts from a full-precision term)
-// and ends when the terms have fallen below the smallest normal below the
-// mode.
+// probability 0. With a sum over a wide first sample most terms add
+// nothing, and the sum covers only the counts that do:
+// - It starts at the largest count whose term is at least 2^-80 of the
+//   largest term in the range (at the mode, or the end of the range nearer
+//   it) and a normal double (so that the ratio starts from a full-precision
+//   term). The second-sample factor falls as j grows, so the terms left
+//   out above add at most 2^-80 / (1 - ratio) of the sum, the ratio taken
+//   just above the start.
+// - Below the mode (ratio < 1) it stops where term * ratio / (1 - ratio),
+//   a bound on all the terms below together, is under 2^-80 of the sum so
+//   far, or the term is subnormal: times a ratio near 1 a subnormal term
+//   rounds back to itself, and would walk on for half of n1.
+// A plan whose every term is subnormal has Pa2 = 0.
 bool second_sample_acceptance(const Plan& plan, double* pa2) {
   const double p = plan.p;
   const double n1 = plan.n1;
@@ -98,22 +111,30 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
 
   const long double log_p = x87::natural_log(p);
   const long double log_q = x87::natural_log(1.0L - p);
+  const uint16_t caller_control = x87::store_control_word();
+  double peak = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, caller_control);
+  if (peak > highest) peak = highest;
+  if (peak < lowest) peak = lowest;
+  const long double log_peak = log_binomial_term(n1, peak, log_p, log_q);
+  if (log_peak < kLogSmallestNormal) {
+    *pa2 = 0.0;
+    return true;
+  }
+  long double log_least = log_peak + kLogNegligible;
+  if (log_least < kLogSmallestNormal) log_least = kLogSmallestNormal;
+
   long double log_first = log_binomial_term(n1, highest, log_p, log_q);
-  if (log_first < kLogSmallestNormal) {
-    // Below the mode the terms fall as j falls, so the largest count with a
-    // normal term lies between the mode and the largest count: bisection,
-    // keeping term(low) normal and term(highest) not.
-    double low = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, x87::store_control_word());
-    long double log_low = low < highest ? log_binomial_term(n1, low, log_p, log_q) : kLogZero;
-    if (log_low < kLogSmallestNormal) {
-      *pa2 = 0.0;  // no count in the sum has a normal term
-      return true;
-    }
+  if (log_first < log_least) {
+    // From the peak up the terms fall: bisection for the largest count
+    // whose term reaches log_least, keeping term(low) there and
+    // term(highest) not.
+    double low = peak;
+    long double log_low = log_peak;
     while (highest - low > 1.0) {
       const double middle =
-          x87::round_under((low + highest) * 0.5L, x87::kStrictDown, x87::store_control_word());
+          x87::round_under((low + highest) * 0.5L, x87::kStrictDown, caller_control);
       const long double log_middle = log_binomial_term(n1, middle, log_p, log_q);
-      if (log_middle < kLogSmallestNormal) {
+      if (log_middle < log_least) {
         highest = middle;
       } else {
         low = middle;
@@ -124,24 +145,21 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
     log_first = log_low;
   }
 
-  double sum = 0.0;
-  double term = 0.0;
+  double sum = 0.0, term = 0.0, ratio = 0.0;
   for (double j = highest; j >= lowest; j -= 1.0) {
     if (j == highest) {
       term = j == n1 ? static_cast<double>(power(p, n1))
                      : static_cast<double>(exponential(static_cast<double>(log_first)));
     } else {
-      const double ratio = ((1.0 - p) * (j + 1.0)) / (p * (n1 - j));
       term = ratio * term;
-      // Below the mode (ratio < 1) the terms only fall, so once one is
-      // subnormal none that follows adds anything. Waiting for 0 instead
-      // could take half of n1 steps: a subnormal times a ratio near 1
-      // rounds back to itself.
-      if (ratio < 1.0 && term < kSmallestNormal) break;
     }
     double accept;
     if (!binomial_cdf(plan.c2 - j, plan.n2, p, &accept)) return false;
     sum = accept * term + sum;
+    ratio = ((1.0 - p) * j) / (p * (n1 - j + 1.0));  // b(j - 1) / b(j)
+    if (ratio < 1.0 &&
+        (term < kSmallestNormal || term * ratio < kNegligible * sum * (1.0 - ratio)))
+      break;
   }
   *pa2 = sum;
   return true;

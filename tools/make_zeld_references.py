@@ -20,7 +20,8 @@ values are written with 25 significant digits, p with repr().
 Plans: the two worked examples and a large plan, then pseudo-random valid
 plans (fixed seed) from n1 = n2 = 1 up to several thousand items, N up to
 1e6, p from 1e-6 to 0.999; they include r1 = c1 + 2, r1 = n1 + 1, r1 >= n1 + 2
-and N = n1 + n2. Every plan satisfies n1 + n2 <= N, r1 >= c1 + 2,
+and N = n1 + n2; and three plans whose Pa2 terms peak far below the first
+sample's mode. Every plan satisfies n1 + n2 <= N, r1 >= c1 + 2,
 c1 < n1, r1 - 1 <= c2, c2 - c1 - 1 < n2, n1, n2 >= 1 and 0 < p < 1 (which
 implies c2 >= c1), so that the routine computes it. Plans whose AOQ is
 below 1e-300, or whose Pa1 or Pa2 is below 1e-4900 (out of the long double
@@ -138,6 +139,10 @@ def main():
     small = [(2, 0, 2, 1, 1, 1, 0.5), (3, 0, 2, 1, 1, 2, 0.3), (10, 1, 3, 2, 2, 8, 0.1),
              (5, 0, 4, 3, 2, 3, 0.2)]
     plans += small
+    # Plans whose Pa2 terms peak several standard deviations below the first
+    # sample's mode, where the second-sample factor is tiny.
+    plans += [(10000, 0, 901, 900, 1000, 1000, 0.5), (50000, 0, 4001, 4000, 5000, 5000, 0.45),
+              (20000, 10, 1301, 1300, 3000, 2000, 0.3)]
     redrawn = 0
     random_plans = []
     while len(random_plans) < RANDOM_PLANS:
