@@ -78,6 +78,9 @@ bool binomial_cdf(double k, double n, double p, double* value) {
 // 2^-80 of the sum: far below what a double can hold.
 constexpr double kNegligible = 0x1p-80;
 constexpr double kLogNegligible = -55.45177444479562;  // ln 2^-80
+// Over at most this many counts the search for a later start costs more
+// than it can save, unless the first term is subnormal.
+constexpr double kShortRange = 32.0;
 
 // Pa2 for 0 < p < 1. The terms b(n1, j) are summed from the largest
 // first-sample count down: the first one directly, every later one by the
@@ -90,11 +93,13 @@ constexpr double kLogNegligible = -55.45177444479562;  // ln 2^-80
 //   term). The second-sample factor falls as j grows, so the terms left
 //   out above add at most 2^-80 / (1 - ratio) of the sum, the ratio taken
 //   just above the start.
-// - Below the mode (ratio < 1) it stops where term * ratio / (1 - ratio),
-//   a bound on all the terms below together, is under 2^-80 of the sum so
-//   far, or the term is subnormal: times a ratio near 1 a subnormal term
-//   rounds back to itself, and would walk on for half of n1.
-// A plan whose every term is subnormal has Pa2 = 0.
+// - Below the mode (ratio < 1) the ratios fall with j, so term / (1 -
+//   ratio) bounds the term and all below it together: the sum stops where
+//   that is under 2^-80 of the sum so far, or where the term is subnormal
+//   (times a ratio near 1 a subnormal term rounds back to itself, and the
+//   walk would go on for half of n1).
+// A plan whose every term is subnormal has Pa2 = 0. Over a short range
+// with a normal first term the sum starts at its largest count.
 bool second_sample_acceptance(const Plan& plan, double* pa2) {
   const double p = plan.p;
   const double n1 = plan.n1;
@@ -111,55 +116,56 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
 
   const long double log_p = x87::natural_log(p);
   const long double log_q = x87::natural_log(1.0L - p);
-  const uint16_t caller_control = x87::store_control_word();
-  double peak = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, caller_control);
-  if (peak > highest) peak = highest;
-  if (peak < lowest) peak = lowest;
-  const long double log_peak = log_binomial_term(n1, peak, log_p, log_q);
-  if (log_peak < kLogSmallestNormal) {
-    *pa2 = 0.0;
-    return true;
-  }
-  long double log_least = log_peak + kLogNegligible;
-  if (log_least < kLogSmallestNormal) log_least = kLogSmallestNormal;
-
   long double log_first = log_binomial_term(n1, highest, log_p, log_q);
-  if (log_first < log_least) {
-    // From the peak up the terms fall: bisection for the largest count
-    // whose term reaches log_least, keeping term(low) there and
-    // term(highest) not.
-    double low = peak;
-    long double log_low = log_peak;
-    while (highest - low > 1.0) {
-      const double middle =
-          x87::round_under((low + highest) * 0.5L, x87::kStrictDown, caller_control);
-      const long double log_middle = log_binomial_term(n1, middle, log_p, log_q);
-      if (log_middle < log_least) {
-        highest = middle;
-      } else {
-        low = middle;
-        log_low = log_middle;
-      }
+  if (log_first < kLogSmallestNormal || highest - lowest > kShortRange) {
+    const uint16_t caller_control = x87::store_control_word();
+    double peak = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, caller_control);
+    if (peak > highest) peak = highest;
+    if (peak < lowest) peak = lowest;
+    const long double log_peak = log_binomial_term(n1, peak, log_p, log_q);
+    if (log_peak < kLogSmallestNormal) {
+      *pa2 = 0.0;
+      return true;
     }
-    highest = low;
-    log_first = log_low;
+    long double log_least = log_peak + kLogNegligible;
+    if (log_least < kLogSmallestNormal) log_least = kLogSmallestNormal;
+    if (log_first < log_least) {
+      // From the peak up the terms fall: bisection for the largest count
+      // whose term reaches log_least, keeping term(low) there and
+      // term(highest) not.
+      double low = peak;
+      long double log_low = log_peak;
+      while (highest - low > 1.0) {
+        const double middle =
+            x87::round_under((low + highest) * 0.5L, x87::kStrictDown, caller_control);
+        const long double log_middle = log_binomial_term(n1, middle, log_p, log_q);
+        if (log_middle < log_least) {
+          highest = middle;
+        } else {
+          low = middle;
+          log_low = log_middle;
+        }
+      }
+      highest = low;
+      log_first = log_low;
+    }
   }
 
-  double sum = 0.0, term = 0.0, ratio = 0.0;
+  double sum = 0.0;
+  double term = 0.0;
   for (double j = highest; j >= lowest; j -= 1.0) {
     if (j == highest) {
       term = j == n1 ? static_cast<double>(power(p, n1))
                      : static_cast<double>(exponential(static_cast<double>(log_first)));
     } else {
+      const double ratio = ((1.0 - p) * (j + 1.0)) / (p * (n1 - j));  // b(j) / b(j + 1)
       term = ratio * term;
+      if (ratio < 1.0 && (term < kSmallestNormal || term < kNegligible * sum * (1.0 - ratio)))
+        break;
     }
     double accept;
     if (!binomial_cdf(plan.c2 - j, plan.n2, p, &accept)) return false;
     sum = accept * term + sum;
-    ratio = ((1.0 - p) * j) / (p * (n1 - j + 1.0));  // b(j - 1) / b(j)
-    if (ratio < 1.0 &&
-        (term < kSmallestNormal || term * ratio < kNegligible * sum * (1.0 - ratio)))
-      break;
   }
   *pa2 = sum;
   return true;
