@@ -83,11 +83,11 @@ constexpr double kLogNegligible = -55.45177444479562;  // ln 2^-80
 constexpr double kShortRange = 32.0;
 
 // Pa2 for 0 < p < 1 and c1 < n1 (where c1 >= n1, Pa1 has failed already, so
-// the range of counts is never empty). The terms b(n1, j) are summed from the largest
-// first-sample count down: the first one directly, every later one by the
-// ratio b(j) = (1 - p)(j + 1) / (p (n1 - j)) b(j + 1). Counts above n1 have
-// probability 0. With a sum over a wide first sample most terms add
-// nothing, and the sum covers only the counts that do:
+// the range of counts is never empty). The terms b(n1, j) are summed from
+// the largest first-sample count down: the first one directly, every later
+// one by the ratio b(j) = (1 - p)(j + 1) / (p (n1 - j)) b(j + 1). Counts
+// above n1 have probability 0. With a sum over a wide first sample most
+// terms add nothing, and the sum covers only the counts that do:
 // - It starts at the largest count whose term is at least 2^-80 of the
 //   largest term in the range (at the mode, or the end of the range nearer
 //   it) and a normal double (so that the ratio starts from a full-precision
