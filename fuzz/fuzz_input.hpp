@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "host/host.hpp"
+#include "kernels/double_bits.hpp"
 
 namespace fuzz {
 
@@ -46,7 +46,7 @@ class Input {
     const uint64_t bits = u64();
     switch (kind % 8) {
       case 0:  // any bit pattern
-        return bit_cast_double(bits);
+        return vorlanx::double_from_bits(bits);
       case 1:  // a small whole number
         return static_cast<double>(bits % 4096);
       case 2:  // a whole number below 2^32
@@ -71,21 +71,12 @@ class Input {
   size_t rest_size() const { return position_ < size_ ? size_ - position_ : 0; }
 
  private:
-  static double bit_cast_double(uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-  }
   const uint8_t* data_;
   size_t size_;
   size_t position_ = 0;
 };
 
-inline uint64_t bits_of(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
+using vorlanx::bits_of;
 
 // Set by a target: prints the decoded input of the call being checked.
 inline void (*describe_input)() = nullptr;

@@ -6,10 +6,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "beta/beta_log_tails.hpp"
 #include "host/host.hpp"
+#include "kernels/double_bits.hpp"
 #include "tools/accuracy/beta_rows.hpp"
 
 namespace {
@@ -18,6 +18,7 @@ using vorlanx::BETA_LOG_DENSITY;
 using vorlanx::BETA_QUANTILE;
 using vorlanx::BETA_TAILS;
 using vorlanx::BetaDistribution;
+using vorlanx::bits_of;
 
 constexpr double kSentinel = 12345.0;
 constexpr double kXLow = 2.2250738585072014e-293;
@@ -28,12 +29,6 @@ class BetaDistributionTest : public ::testing::Test {
   void SetUp() override { host_.attach_directly(); }
   qexhost::Host host_;
 };
-
-uint64_t bits_of(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
 
 BetaDistribution request(int32_t flags, double a, double b) {
   BetaDistribution r{};

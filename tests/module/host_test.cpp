@@ -8,6 +8,7 @@
 
 #include "function/outgoing_quality.hpp"
 #include "host/host.hpp"
+#include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
@@ -23,12 +24,6 @@ class SubstituteHost : public ::testing::Test {
   HostContext* saved_host_ = current_host;
   qexhost::Host host_;
 };
-
-uint64_t bits_of(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 TEST_F(SubstituteHost, MissingValueIsASignallingNaNAtOffset368) {
   const uint8_t* constants = reinterpret_cast<const uint8_t*>(host_.context()->constants);

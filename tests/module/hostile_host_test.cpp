@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "function/outgoing_quality.hpp"
+#include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
 #include "module/registration.hpp"
@@ -120,12 +121,6 @@ void call_power(void* data) {
   auto& c = *static_cast<PowerCall*>(data);
   c.value = power(c.x, c.y);
   c.returned = true;
-}
-
-uint64_t bits_of(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
 }
 
 // Every kind of domain error of power, each left by longjmp from the
