@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/reference_table.hpp"
@@ -43,6 +44,7 @@ class Row {
   Row(std::string routine, std::string set) : routine_(std::move(routine)), set_(std::move(set)) {}
 
   void add(double got, long double exact, const std::string& argument) {
+    values_.push_back({argument, got});
     Error e = error_of(got, exact);
     ++points_;
     if (e.absolute > max_absolute_ || points_ == 1) {
@@ -68,12 +70,15 @@ class Row {
   long double max_ulps() const { return max_ulps_; }
   const std::string& where_relative() const { return where_relative_; }
   const std::string& where_ulps() const { return where_ulps_; }
+  // Every measured value with its argument, in the order measured.
+  const std::vector<std::pair<std::string, double>>& values() const { return values_; }
 
  private:
   std::string routine_, set_;
   int points_ = 0;
   long double max_absolute_ = 0, max_relative_ = 0, max_ulps_ = 0;
   std::string where_absolute_, where_relative_, where_ulps_;
+  std::vector<std::pair<std::string, double>> values_;
 };
 
 struct Context {
