@@ -10,29 +10,34 @@
 
 #include "bench/comparison.hpp"
 #include "function/outgoing_quality.hpp"
+#include "kernels/x87.hpp"
 #include "tools/reference_table.hpp"
 
 namespace {
 
 struct Plan {
   const char* name;
+  double goal;    // against Boost without promotion
+  bool replaced;  // "REP", else "NOREP"
   double N, c1, r1, c2, n1, n2, p;
+  const char* option() const { return replaced ? "REP" : "NOREP"; }
 };
 
 constexpr Plan kPlans[] = {
-    {"zeld_first_example", 1000, 1, 4, 4, 50, 100, 0.02},
-    {"zeld_second_example", 500, 2, 5, 6, 32, 64, 0.05},
-    {"zeld_large_plan", 100000, 20, 60, 80, 2000, 4000, 0.02},
+    {"zeld_first_example", 0.75, true, 1000, 1, 4, 4, 50, 100, 0.02},
+    {"zeld_second_example_norep", 1.0, false, 500, 2, 5, 6, 32, 64, 0.05},
+    {"zeld_second_example_rep", 1.0, true, 500, 2, 5, 6, 32, 64, 0.05},
+    {"zeld_large_plan", 0.45, true, 100000, 20, 60, 80, 2000, 4000, 0.02},
 };
 
 // The module's evaluation routine on a prepared argument block, as the host
-// calls it ("REP": defectives replaced).
+// calls it.
 class ZeldCall {
  public:
   explicit ZeldCall(const Plan& plan)
       : values_{plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, plan.p} {
-    std::memcpy(text_, "REP", 3);
-    option_.length = 3;
+    option_.length = static_cast<uint16_t>(std::strlen(plan.option()));
+    std::memcpy(text_, plan.option(), option_.length);
     option_.characters = text_;
     block_.arguments[0].value = &option_;
     for (int i = 0; i < 7; ++i) block_.arguments[i + 1].value = &values_[i];
@@ -45,7 +50,7 @@ class ZeldCall {
 
  private:
   double values_[7];
-  char text_[3];
+  char text_[5];
   vorlanx::CountedText option_{};
   vorlanx::ArgumentBlock block_{};
 };
@@ -63,7 +68,9 @@ double boost_aoq(const Plan& plan) {
   const double last = plan.r1 - 1 < plan.n1 ? plan.r1 - 1 : plan.n1;
   for (double j = plan.c1 + 1; j <= last; ++j)
     pa2 += boost::math::pdf(first, j) * cdf(plan.c2 - j, plan.n2);
-  return p / plan.N * ((plan.N - plan.n1) * pa1 + (plan.N - plan.n1 - plan.n2) * pa2);
+  const double t1 = (plan.N - plan.n1) * pa1, t2 = (plan.N - plan.n1 - plan.n2) * pa2;
+  if (plan.replaced) return p / plan.N * (t1 + t2);
+  return p * (t1 / (plan.N - plan.n1 * p) + t2 / (plan.N - (plan.n1 + plan.n2) * p));
 }
 
 using DefaultPolicy = boost::math::policies::policy<>;
@@ -71,9 +78,9 @@ using NoPromotion = boost::math::policies::policy<boost::math::policies::promote
 
 double reference_aoq(const Plan& plan) {
   for (const auto& row : reference::load(VORLANX_TEST_DATA, "zeld_plans.csv").rows)
-    if (row.text("option") == "REP" && row.number("N") == plan.N && row.number("c1") == plan.c1 &&
-        row.number("r1") == plan.r1 && row.number("c2") == plan.c2 && row.number("n1") == plan.n1 &&
-        row.number("n2") == plan.n2 && row.number("p") == plan.p)
+    if (row.text("option") == plan.option() && row.number("N") == plan.N &&
+        row.number("c1") == plan.c1 && row.number("r1") == plan.r1 && row.number("c2") == plan.c2 &&
+        row.number("n1") == plan.n1 && row.number("n2") == plan.n2 && row.number("p") == plan.p)
       return static_cast<double>(row.extended("aoq"));
   return 0;
 }
@@ -82,9 +89,12 @@ const bool registered = [] {
   for (const Plan& plan : kPlans) {
     bench::accuracy_by_case()[plan.name].reference = reference_aoq(plan);
     auto call = std::make_shared<ZeldCall>(plan);  // the block points into it: never copied
-    bench::add(plan.name, "ours", [call] { return (*call)(); });
+    // As a strict host calls it: under the word that the routine leaves.
+    bench::add(
+        plan.name, "ours", [call] { return (*call)(); }, vorlanx::x87::kStrictNearest);
     bench::add(plan.name, "boost", [plan] { return boost_aoq<DefaultPolicy>(plan); });
     bench::add(plan.name, "boost_no_promotion", [plan] { return boost_aoq<NoPromotion>(plan); });
+    bench::add_goal(plan.name, "boost_no_promotion", plan.goal);
   }
   return true;
 }();
