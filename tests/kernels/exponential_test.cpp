@@ -237,6 +237,64 @@ TEST(SplitExponent, MantissaAndExponent) {
   }
 }
 
+// Zeros, subnormals, the ends of the double range, infinities and NaN, in
+// both the exponent-field split and the unit's extraction.
+TEST(SplitExponent, HostileArgumentsRaiseNothing) {
+  const struct {
+    double x;
+    long double m;
+    int32_t e;
+  } cases[] = {{0.0, 0.0L, 0},
+               {-0.0, -0.0L, 0},
+               {kSubnormal, 0.5L, -1073},
+               {-kSubnormal, -0.5L, -1073},
+               {DBL_MIN, 0.5L, -1021},
+               {kMax, kMax / ldexpl(1.0L, 1024), 1024},
+               {-kMax, -kMax / ldexpl(1.0L, 1024), 1024},
+               {kInf, kInf, 0},
+               {-kInf, -kInf, 0},
+               {NAN, kNaN, 0}};
+  for (const auto& c : cases) {
+    int32_t e = 99, e_extracted = 99;
+    EXPECT_TRUE(behaves(
+        call("split_exponent", c.x), [&] { return vorlanx::split_exponent(c.x, &e); },
+        exactly(c.m)));
+    EXPECT_EQ(e, c.e) << c.x;
+    EXPECT_TRUE(behaves(
+        call("split_exponent_extracted", c.x),
+        [&] { return vorlanx::split_exponent_extracted(c.x, &e_extracted); }, exactly(c.m)));
+    EXPECT_EQ(e_extracted, c.e) << c.x;
+  }
+}
+
+// Beyond the int32 range, infinities included, the conversion saturates; a
+// NaN gives INT32_MIN; nothing raises invalid.
+TEST(TruncateToInt32, HostileArgumentsRaiseNothing) {
+  const struct {
+    long double x;
+    int32_t expected;
+  } cases[] = {{kInf, INT32_MAX},
+               {-kInf, INT32_MIN},
+               {kNaN, INT32_MIN},
+               {LDBL_MAX, INT32_MAX},
+               {-LDBL_MAX, INT32_MIN},
+               {kMax, INT32_MAX},
+               {-kMax, INT32_MIN},
+               {2147483648.0L, INT32_MAX},
+               {-2147483649.0L, INT32_MIN},
+               {2147483647.0L, INT32_MAX},
+               {-2147483648.0L, INT32_MIN},
+               {0.0L, 0},
+               {-0.0L, 0},
+               {kSubnormal, 0},
+               {-kSubnormal, 0},
+               {LDBL_TRUE_MIN, 0}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        "truncate_to_int32(" + hostile::text(c.x) + ")",
+        [&] { return vorlanx::truncate_to_int32(c.x); }, exactly(c.expected)));
+}
+
 TEST(TruncateToInt32, TowardZeroSaturatingAndRestoringTheControlWord) {
   const uint16_t before = vorlanx::x87::store_control_word();
   struct Case {
