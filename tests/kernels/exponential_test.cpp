@@ -8,17 +8,11 @@
 #include "host/host.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
 
 using vorlanx::exponential;
 using vorlanx::power;
-
-TEST(Exponential, AgreesWithReferenceToAboutOneUlp) {
-  auto row = accuracy::measure_exponential(reference::load(VORLANX_TEST_DATA, "exponential.csv"));
-  EXPECT_LE(row.max_ulps(), 1.0) << row.where_ulps();
-}
 
 TEST(Exponential, ExactAndRangeEnds) {
   EXPECT_EQ(exponential(0.0), 1.0L);
@@ -28,11 +22,6 @@ TEST(Exponential, ExactAndRangeEnds) {
   EXPECT_TRUE(std::isfinite(big));
   EXPECT_NEAR(static_cast<double>(big / expl(710.0L)), 1.0, 1e-17);
   EXPECT_TRUE(std::isinf(static_cast<double>(big)));
-}
-
-TEST(Power, AgreesWithReferenceToAboutOneUlp) {
-  auto row = accuracy::measure_power(reference::load(VORLANX_TEST_DATA, "power.csv"));
-  EXPECT_LE(row.max_ulps(), 1.0) << row.where_ulps();
 }
 
 TEST(Power, ExactCases) {

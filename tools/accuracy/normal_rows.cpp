@@ -187,7 +187,7 @@ Row measure_mixture_quantile(const reference::Table& mixtures, const reference::
 
 namespace {
 
-const Registration normal("5-normal", [](Context& c) {
+const Registration normal(3, "normal", [](Context& c) {
   const auto tails = c.table("normal_log_tails.csv");
   for (const auto& range : {below_five(tails), from_five_on(tails)}) {
     c.add(measure_log_lower_tail(range));

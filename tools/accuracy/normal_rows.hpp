@@ -1,6 +1,7 @@
 // Accuracy of the normal-based routines against the reference tables of
-// tools/make_normal_references.py: one measurement per routine and table,
-// used by the accuracy report and by the tests' bounds.
+// tools/make_normal_references.py: one measurement per routine and table
+// (the rows of the accuracy table whose bounds the tests assert), and the
+// helpers the tests share with them.
 #pragma once
 
 #include <map>
