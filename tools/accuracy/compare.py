@@ -101,6 +101,7 @@ def main(committed_path, fresh_path):
         print("%s is stale: regenerate it with scripts/accuracy if the change is expected"
               % committed_path)
         return 1
+    print("%s is current: %d rows" % (committed_path, len(fresh)))
     return 0
 
 
