@@ -8,7 +8,6 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,10 +105,6 @@ struct Context {
   std::vector<Row>* rows;
   ZeldEvaluation zeld;  // for the function family's rows
   reference::Table table(const std::string& name) const { return reference::load(data_dir, name); }
-  Row& row(const std::string& routine, const std::string& set) {
-    rows->emplace_back(routine, set);
-    return rows->back();
-  }
   void add(Row row) { rows->push_back(std::move(row)); }
 };
 

@@ -12,7 +12,7 @@ constexpr Measure kAbsolute = Measure::kAbsolute;
 // coefficient shows; docs/accuracy.md prints them side by side. The notes
 // say where the error comes from.
 // clang-format off
-const std::vector<Bound> kBounds = {
+constexpr Bound kBounds[] = {
     // family, routine, reference set, measure, bound
     {"kernels", "exponential", "exponential.csv", kUlps, 1},
     {"kernels", "power", "power.csv", kUlps, 1},
@@ -127,8 +127,6 @@ const std::vector<Bound> kBounds = {
 // clang-format on
 
 }  // namespace
-
-const std::vector<Bound>& bounds() { return kBounds; }
 
 const Bound* bound_of(const std::string& family, const Row& row) {
   for (const auto& b : kBounds)

@@ -19,7 +19,6 @@ struct Bound {
   double bound;
 };
 
-const std::vector<Bound>& bounds();
 // The bound of a row of the family; nullptr when there is none.
 const Bound* bound_of(const std::string& family, const Row& row);
 
