@@ -18,13 +18,6 @@ constexpr double kInt32High = 2147483647.0;
 // From 2^16384 on a value lies beyond the extended range.
 constexpr long double kExtendedOverflowExponent = 16384.0L;
 
-// floor(t): rounds under round-down with the caller's other control bits.
-long double floor_extended(long double t) {
-  const uint16_t saved = x87::store_control_word();
-  const uint16_t down = static_cast<uint16_t>((saved & ~x87::kRoundingMask) | x87::kRoundDown);
-  return x87::round_under(t, down, saved);
-}
-
 // 2^t for any finite t: n = floor(t), f = t - n in [0, 1),
 // ((2^f - 1) + 1) * 2^n. From t = 16384 on the scaling would overflow: +inf
 // instead (a quiet comparison, since t may be a NaN, which passes on).

@@ -8,11 +8,24 @@
 #include <cstdint>
 
 #include "kernels/double_bits.hpp"
+#include "kernels/x87.hpp"
 
 namespace vorlanx {
 
-// e^x = 2^t with t = x*log2(e): n = floor(t) (round-down control word, saved
-// and restored), f = t - n in [0, 1), result ((2^f - 1) + 1) * 2^n.
+// floor(t) for an extended t: t rounded to an integer under the current
+// rounding control, less one where that rounded up. The same value and the
+// same exception flags (precision, where t is not an integer) as rounding
+// under round-down, under any control word, which stays as it is: a load of
+// the control word costs a pair of loads even where it changes only the
+// rounding field, and can take the unit's slow path of several hundred
+// cycles. An infinity or a NaN passes on.
+inline long double floor_extended(long double t) {
+  const long double r = x87::round_to_integer(t);
+  return x87::select_if_greater(r, t, r - 1.0L);
+}
+
+// e^x = 2^t with t = x*log2(e): n = floor(t) (floor_extended), f = t - n in
+// [0, 1), result ((2^f - 1) + 1) * 2^n.
 // Beyond the extended range (t >= 16384, x from about 11356.52 on) the
 // result is +inf, given by a range test rather than an overflowing scaling;
 // below it the scaling underflows to 0. A value beyond the double range

@@ -18,6 +18,52 @@ namespace {
 using vorlanx::exponential;
 using vorlanx::power;
 
+// floor_extended rounds under the current rounding control and steps down
+// where that went up: floor under each of the four rounding fields (traps
+// enabled), with the control word left as it was.
+TEST(FloorExtended, FloorUnderEveryRoundingControl) {
+  const long double cases[] = {2.5L,
+                               -2.5L,
+                               3.0L,
+                               -3.0L,
+                               0.5L,
+                               -0.5L,
+                               0.0L,
+                               -0.0L,
+                               0x1p-70L,
+                               -0x1p-70L,
+                               1.0L - 0x1p-64L,
+                               -(1.0L - 0x1p-64L),
+                               0x1p62L + 0.5L,
+                               -0x1p62L - 0.5L,
+                               0x1p63L,
+                               1e300L,
+                               -1e300L,
+                               LDBL_TRUE_MIN,
+                               -LDBL_TRUE_MIN,
+                               __builtin_infl(),
+                               -__builtin_infl(),
+                               __builtin_nanl("")};
+  const uint16_t own = vorlanx::x87::store_control_word();
+  for (uint16_t rounding : {0x0000, 0x0400, 0x0800, 0x0C00}) {
+    const uint16_t word = static_cast<uint16_t>(qexhost::kEvaluationControlWord | rounding);
+    for (long double t : cases) {
+      volatile long double got = 0;
+      uint16_t after = 0;
+      const bool ran = testing_support::runs_without_trap([&] {
+        vorlanx::x87::load_control_word(word);
+        got = vorlanx::floor_extended(t);
+        after = vorlanx::x87::store_control_word();
+      });
+      EXPECT_TRUE(ran) << hostile::text(t) << " under " << std::hex << word;
+      EXPECT_TRUE(hostile::identical(got, floorl(t)))
+          << hostile::text(t) << " under " << std::hex << word << ": " << hostile::text(got);
+      EXPECT_EQ(after, word);
+    }
+  }
+  EXPECT_EQ(vorlanx::x87::store_control_word(), own);
+}
+
 TEST(Exponential, ExactAndRangeEnds) {
   EXPECT_EQ(exponential(0.0), 1.0L);
   const double underflow = static_cast<double>(exponential(-745.0));
