@@ -119,8 +119,7 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
   const long double log_q = x87::natural_log(1.0L - p);
   long double log_first = log_binomial_term(n1, highest, log_p, log_q);
   if (log_first < kLogSmallestNormal || highest - lowest > kShortRange) {
-    const uint16_t caller_control = x87::store_control_word();
-    double peak = x87::round_under((n1 + 1.0L) * p, x87::kStrictDown, caller_control);
+    double peak = static_cast<double>(floor_extended((n1 + 1.0L) * p));
     if (peak > highest) peak = highest;
     if (peak < lowest) peak = lowest;
     const long double log_peak = log_binomial_term(n1, peak, log_p, log_q);
@@ -137,8 +136,7 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
       double low = peak;
       long double log_low = log_peak;
       while (highest - low > 1.0) {
-        const double middle =
-            x87::round_under((low + highest) * 0.5L, x87::kStrictDown, caller_control);
+        const double middle = static_cast<double>(floor_extended((low + highest) * 0.5L));
         const long double log_middle = log_binomial_term(n1, middle, log_p, log_q);
         if (log_middle < log_least) {
           highest = middle;
@@ -239,10 +237,12 @@ int32_t outgoing_quality_eval(ArgumentBlock* block, double* result) {
     if (*value < 0) return flag(block, i);
     values[i] = *value;
   }
-  // Whole numbers, rounded down under the strict control word, which stays.
+  // Whole numbers, rounded down, and from here on the strict control word:
+  // loaded once, and each floor formed under it without a change of the
+  // rounding field (floor_extended).
+  x87::load_control_word(x87::kStrictNearest);
   for (int i = kFirstNumber; i <= kLastRounded; ++i)
-    values[i] =
-        static_cast<double>(x87::round_under(values[i], x87::kStrictDown, x87::kStrictNearest));
+    values[i] = static_cast<double>(floor_extended(values[i]));
 
   const Plan plan{values[kLotSize], values[kC1], values[kR1],      values[kC2],
                   values[kN1],      values[kN2], values[kFraction]};

@@ -22,12 +22,9 @@ namespace vorlanx::x87 {
 // UM PM), 8-9 precision control (11 = 64-bit significand), 10-11 rounding
 // control (00 nearest, 01 down, 10 up, 11 toward zero), 12 infinity control.
 constexpr uint16_t kRoundingMask = 0x0C00;
-constexpr uint16_t kRoundDown = 0x0400;
 // Round to nearest, 64-bit significand, invalid, zero-divide and overflow
 // traps enabled: the word the evaluation routine leaves behind.
 constexpr uint16_t kStrictNearest = 0x1372;
-// The same with round down: the evaluation routine's floors.
-constexpr uint16_t kStrictDown = 0x1772;
 
 // fnstcw: the current control word.
 inline uint16_t store_control_word() {
@@ -112,15 +109,6 @@ inline long double select_if_greater(long double a, long double b, long double i
           : "=t"(r)
           : "0"(a), "u"(if_greater), "f"(b)
           : "cc");
-  return r;
-}
-
-// fldcw + frndint + fldcw: x rounded to an integer under the control word
-// `during`, leaving the control word `after` loaded. One statement, so that
-// the compiler cannot move the computation of x into the other rounding mode.
-inline long double round_under(long double x, uint16_t during, uint16_t after) {
-  long double r;
-  __asm__ volatile("fldcw %2\n\tfrndint\n\tfldcw %3" : "=t"(r) : "0"(x), "m"(during), "m"(after));
   return r;
 }
 

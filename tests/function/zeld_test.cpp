@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "host/host.hpp"
+#include "kernels/x87.hpp"
 #include "tests/support/accuracy_bounds.hpp"
+#include "tests/support/strict_control_word.hpp"
 
 namespace {
 
@@ -67,8 +69,10 @@ TEST_F(Zeld, WorkedExamples) {
     const char* option;
     Plan plan;
     double aoq;
-  } cases[] = {{"REP", kFirstExample, 0.016532974}, {"NOREP", kFirstExample, 0.016554650},
-               {"REP", kSecondExample, 0.041000170}, {"NOREP", kSecondExample, 0.041159084}};
+  } cases[] = {{"REP", kFirstExample, 0.016532974},
+               {"NOREP", kFirstExample, 0.016554650},
+               {"REP", kSecondExample, 0.041000170},
+               {"NOREP", kSecondExample, 0.041159084}};
   for (const auto& c : cases) {
     const auto e = zeld(c.option, c.plan);
     ASSERT_EQ(e.status, STATUS_OK) << c.option;
@@ -85,9 +89,9 @@ TEST_F(Zeld, KeywordsInAnyCaseAndTheirAbbreviations) {
   const struct {
     const char* option;
     double expected;
-  } cases[] = {{"rep", replaced},       {"Rep", replaced},  {"r", replaced},
-               {"R", replaced},         {"norep", not_replaced}, {"NoRep", not_replaced},
-               {"n", not_replaced},     {"N", not_replaced}};
+  } cases[] = {{"rep", replaced},   {"Rep", replaced},       {"r", replaced},
+               {"R", replaced},     {"norep", not_replaced}, {"NoRep", not_replaced},
+               {"n", not_replaced}, {"N", not_replaced}};
   for (const auto& c : cases) {
     const auto e = zeld(c.option, kFirstExample);
     EXPECT_EQ(e.status, STATUS_OK) << c.option;
@@ -133,16 +137,16 @@ TEST_F(Zeld, ConsistencyChecksInTheirOrder) {
     Plan plan;
     int flagged;
   } cases[] = {
-      {{149, 1, 4, 4, 50, 100, 0.02}, 1},     // n1 + n2 > N
-      {{100, 1, 2, 4, 50, 100, 0.02}, 1},     // N first, although r1 fails too
-      {{1000, 1, 2, 4, 50, 100, 0.02}, 3},    // r1 = c1 + 1
-      {{1000, 3, 4, 2, 50, 100, 0.02}, 3},    // r1 before c2
-      {{1000, 3, 5, 2, 50, 100, 0.02}, 4},    // c2 < c1
-      {{1000, 0, 2, 1, 0, 100, 0.02}, 5},     // n1 < 1
-      {{1000, 0, 2, 1, 10, 0, 0.02}, 6},      // n2 < 1
+      {{149, 1, 4, 4, 50, 100, 0.02}, 1},                // n1 + n2 > N
+      {{100, 1, 2, 4, 50, 100, 0.02}, 1},                // N first, although r1 fails too
+      {{1000, 1, 2, 4, 50, 100, 0.02}, 3},               // r1 = c1 + 1
+      {{1000, 3, 4, 2, 50, 100, 0.02}, 3},               // r1 before c2
+      {{1000, 3, 5, 2, 50, 100, 0.02}, 4},               // c2 < c1
+      {{1000, 0, 2, 1, 0, 100, 0.02}, 5},                // n1 < 1
+      {{1000, 0, 2, 1, 10, 0, 0.02}, 6},                 // n2 < 1
       {{1000, 0, 2, 1, 10, 10, 1.0000000000000002}, 7},  // p > 1
-      {{10.9, 0.5, 1.99, 0, 1, 1, 0.1}, 3},   // rounded: N 10, c1 0, r1 1 fails
-      {{1, 0, 2, 0, 0.9, 1, 0.1}, 5},         // n1 0.9 -> 0: n1 + n2 = 1 <= N, then n1
+      {{10.9, 0.5, 1.99, 0, 1, 1, 0.1}, 3},              // rounded: N 10, c1 0, r1 1 fails
+      {{1, 0, 2, 0, 0.9, 1, 0.1}, 5},                    // n1 0.9 -> 0: n1 + n2 = 1 <= N, then n1
   };
   for (const auto& c : cases) {
     const auto e = zeld("REP", c.plan);
@@ -163,6 +167,60 @@ TEST_F(Zeld, FractionalArgumentsAreRoundedDown) {
   EXPECT_EQ(e.result, zeld("REP", kFirstExample).result);
 }
 
+// The routine called directly under a caller's own control word: the word
+// stays until the rounding step, and from it on the evaluation leaves the
+// strict word 0x1372 (rejections after the rounding included). The floors
+// round down whatever rounding field the caller had: r1 = 1.99 is 1, which
+// fails r1 > c1 + 1 for c1 = 0.
+TEST(ZeldControlWord, TheCallersWordUntilTheRoundingStepThenTheStrictWord) {
+  qexhost::Host host;
+  host.attach_directly();
+  const struct {
+    const char* option;
+    Plan plan;
+    int32_t status;
+    bool rounded;  // reached the rounding step
+  } cases[] = {
+      {"REP", kFirstExample, STATUS_OK, true},
+      {"NOREP", {1000.99, 1.9, 4.5, 4.999, 50.7, 100.2, 0.02}, STATUS_OK, true},
+      {"REP", {1000, 0, 1.99, 4, 50, 100, 0.02}, STATUS_BAD_ARGUMENT, true},
+      {"REP", {100, 1, 4, 4, 50, 100, 0.02}, STATUS_BAD_ARGUMENT, true},
+      {"REP", {1000, 1, 4, 4, 50, 100, 1.5}, STATUS_BAD_ARGUMENT, true},
+      {"REPS", kFirstExample, STATUS_BAD_ARGUMENT, false},
+      {"REP", {1000, 1, 4, NAN, 50, 100, 0.02}, STATUS_MISSING_RESULT, false},
+      {"REP", {1000, 1, 4, 4, 50, -100, 0.02}, STATUS_BAD_ARGUMENT, false},
+  };
+  const uint16_t own = vorlanx::x87::store_control_word();
+  // Masked with round up; traps enabled with round toward zero; the strict
+  // word with round down.
+  for (uint16_t caller : {0x0B7F, 0x0F72, 0x1772}) {
+    for (const auto& c : cases) {
+      double values[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
+                          c.plan.n1, c.plan.n2, c.plan.p};
+      char text[8];
+      vorlanx::CountedText option{};
+      option.length = static_cast<uint16_t>(std::strlen(c.option));
+      std::memcpy(text, c.option, option.length);
+      option.characters = text;
+      vorlanx::ArgumentBlock block{};
+      block.arguments[0].value = &option;
+      for (int j = 0; j < 7; ++j) block.arguments[j + 1].value = &values[j];
+      double result;
+      int32_t status = 0;
+      uint16_t after = 0;
+      EXPECT_TRUE(testing_support::runs_without_trap([&] {
+        vorlanx::x87::load_control_word(caller);
+        status = vorlanx::outgoing_quality_eval(&block, &result);
+        after = vorlanx::x87::store_control_word();
+      }));
+      EXPECT_EQ(status, c.status) << c.option << " " << c.plan.N << " under " << std::hex << caller;
+      EXPECT_EQ(after, c.rounded ? qexhost::kEvaluationControlWord : caller)
+          << c.option << " " << c.plan.N << " under " << std::hex << caller;
+    }
+  }
+  EXPECT_EQ(vorlanx::x87::store_control_word(), own);
+}
+
 TEST_F(Zeld, NoDefectivesOrOnlyDefectives) {
   for (const char* option : {"REP", "NOREP"}) {
     EXPECT_EQ(zeld(option, {1000, 1, 4, 4, 50, 100, 0.0}).result, 0.0) << option;
@@ -176,7 +234,7 @@ TEST_F(Zeld, NoDefectivesOrOnlyDefectives) {
   // With p = 0 or 1 no kernel runs, so plans the kernels reject give 0.
   for (double p : {0.0, 1.0}) {
     EXPECT_EQ(zeld("REP", {1000, 60, 62, 70, 50, 100, p}).status, STATUS_OK);  // c1 >= n1
-    EXPECT_EQ(zeld("REP", {1000, 1, 10, 4, 50, 100, p}).status, STATUS_OK);   // r1 - 1 > c2
+    EXPECT_EQ(zeld("REP", {1000, 1, 10, 4, 50, 100, p}).status, STATUS_OK);    // r1 - 1 > c2
   }
 }
 

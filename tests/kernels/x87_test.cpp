@@ -59,9 +59,9 @@ TEST(X87, PrimitivesLeaveRoomForSevenLiveValues) {
     return parts.significand + parts.exponent;
   });
   expect_room("round_to_integer", [](long double v) { return x87::round_to_integer(v); });
-  expect_room("round_under", [](long double v) {
-    const uint16_t cw = x87::store_control_word();
-    return x87::round_under(v, static_cast<uint16_t>(cw | x87::kRoundDown), cw);
+  expect_room("select_if_greater", [](long double v) {
+    return x87::select_if_greater(v, v * 0.5L, v - 1.0L) +
+           x87::select_if_greater(v * 0.5L, v, v + 1.0L);
   });
   expect_room("square_root", [](long double v) { return x87::square_root(v); });
   expect_room("store_int32", [](long double v) { return x87::store_int32(v) + 0.0L; });
