@@ -90,7 +90,9 @@ long double log_gamma(double x) {
     h = h * z;
   }
   const long double log_h = x87::natural_log(h);
-  const int32_t t = truncate_to_int32(x);
+  // x < 15 truncated toward zero by the SSE2 conversion, which needs no
+  // change of the x87 control word.
+  const int32_t t = static_cast<int32_t>(x);
   if (__builtin_fabs(static_cast<double>(x - t - 0.5L)) < kEqualityTolerance) {
     return log_h - kMinusLogGammaThreeHalves;  // half-integer: z = 1.5
   }
