@@ -60,16 +60,37 @@ bool decode_option(const CountedText* option, Replacement* replacement) {
   }
 }
 
-// ln b(n, j) = ln C(n, j) + j ln p + (n - j) ln(1 - p), in extended precision.
-long double log_binomial_term(double n, double j, long double log_p, long double log_q) {
-  return ((j * log_p + (n - j) * log_q) - log_gamma(j + 1.0)) - log_gamma(n + 1.0 - j) +
-         log_gamma(n + 1.0);
+// What the terms and the tails of one evaluation at 0 < p < 1 share, each
+// formed once: incomplete_beta's point p (ln p and log_one_plus(-p)), the
+// plain logarithm ln(1 - p), and the Stirling correction of the last n + 1
+// (that of n1 + 1 for Pa1 and the first-sample terms, of n2 + 1 for every
+// second-sample tail).
+struct SharedLogs {
+  BetaPoint point;
+  long double log_q;
+  StirlingMemo corrections;
+};
+
+SharedLogs shared_logs(double p) {
+  SharedLogs shared{beta_point(p), 0.0L, {}};
+  // Above its series bound log_one_plus(-p) is the plain logarithm of
+  // 1 + (-p) = 1 - p, bit for bit; at and below it the series differs.
+  shared.log_q =
+      p > kLogOnePlusSeriesBound ? shared.point.log_one_minus_x : x87::natural_log(1.0L - p);
+  return shared;
 }
 
-// P(D2 <= k) for D2 ~ Bin(n, p), 0 <= k < n; false when incomplete_beta fails.
-bool binomial_cdf(double k, double n, double p, double* value) {
+// ln b(n, j) = ln C(n, j) + j ln p + (n - j) ln(1 - p), in extended precision.
+long double log_binomial_term(double n, double j, SharedLogs* shared) {
+  return ((j * shared->point.log_x + (n - j) * shared->log_q) - log_gamma(j + 1.0)) -
+         log_gamma(n + 1.0 - j) + log_gamma(n + 1.0, &shared->corrections);
+}
+
+// P(D <= k) for D ~ Bin(n, p), 0 <= k < n; false when incomplete_beta fails.
+bool binomial_cdf(double k, double n, SharedLogs* shared, double* value) {
   double tail, density;
-  if (incomplete_beta(p, k + 1.0, n - k, &tail, &density) != 0) return false;
+  if (incomplete_beta(shared->point, k + 1.0, n - k, &shared->corrections, &tail, &density) != 0)
+    return false;
   *value = 1.0 - tail;
   return true;
 }
@@ -101,7 +122,7 @@ constexpr double kShortRange = 32.0;
 //   walk would go on for half of n1).
 // A plan whose every term is subnormal has Pa2 = 0. Over a short range
 // with a normal first term the sum starts at its largest count.
-bool second_sample_acceptance(const Plan& plan, double* pa2) {
+bool second_sample_acceptance(const Plan& plan, SharedLogs* shared, double* pa2) {
   const double p = plan.p;
   const double n1 = plan.n1;
   const double lowest = plan.c1 + 1.0;
@@ -115,14 +136,12 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
       plan.n2 - (plan.c2 - highest) > kBetaParameterLimit)
     return false;
 
-  const long double log_p = x87::natural_log(p);
-  const long double log_q = x87::natural_log(1.0L - p);
-  long double log_first = log_binomial_term(n1, highest, log_p, log_q);
+  long double log_first = log_binomial_term(n1, highest, shared);
   if (log_first < kLogSmallestNormal || highest - lowest > kShortRange) {
     double peak = static_cast<double>(floor_extended((n1 + 1.0L) * p));
     if (peak > highest) peak = highest;
     if (peak < lowest) peak = lowest;
-    const long double log_peak = log_binomial_term(n1, peak, log_p, log_q);
+    const long double log_peak = log_binomial_term(n1, peak, shared);
     if (log_peak < kLogSmallestNormal) {
       *pa2 = 0.0;
       return true;
@@ -137,7 +156,7 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
       long double log_low = log_peak;
       while (highest - low > 1.0) {
         const double middle = static_cast<double>(floor_extended((low + highest) * 0.5L));
-        const long double log_middle = log_binomial_term(n1, middle, log_p, log_q);
+        const long double log_middle = log_binomial_term(n1, middle, shared);
         if (log_middle < log_least) {
           highest = middle;
         } else {
@@ -163,7 +182,7 @@ bool second_sample_acceptance(const Plan& plan, double* pa2) {
         break;
     }
     double accept;
-    if (!binomial_cdf(plan.c2 - j, plan.n2, p, &accept)) return false;
+    if (!binomial_cdf(plan.c2 - j, plan.n2, shared, &accept)) return false;
     sum = accept * term + sum;
   }
   *pa2 = sum;
@@ -177,8 +196,9 @@ bool average_outgoing_quality(const Plan& plan, Replacement replacement, double*
   if (p == 0.0) {
     pa1 = 1.0;
   } else if (p < 1.0) {
-    if (!binomial_cdf(plan.c1, plan.n1, p, &pa1)) return false;
-    if (!second_sample_acceptance(plan, &pa2)) return false;
+    SharedLogs shared = shared_logs(p);
+    if (!binomial_cdf(plan.c1, plan.n1, &shared, &pa1)) return false;
+    if (!second_sample_acceptance(plan, &shared, &pa2)) return false;
   }
   const double both = plan.n1 + plan.n2;
   const double t1 = (plan.lot_size - plan.n1) * pa1;

@@ -42,11 +42,11 @@ constexpr double kOneNinth = 0.1111111111111111;
 // below 2 D whenever c >= 1; for c < 1 it is below 2 D w / c, which the test
 // L + ln w - ln c < ln DBL_MIN keeps small. The test fails for tiny shapes,
 // whose density is tiny everywhere while their mass sits at both ends.
-int32_t end_value_below_range(double x, double a, double b, double log_density) {
-  const bool above_mean = x > a / (a + b);
+int32_t end_value_below_range(const BetaPoint& point, double a, double b, double log_density) {
+  const bool above_mean = point.x > a / (a + b);
   const double c = above_mean ? b : a;
   if (c < 1.0) {
-    const long double log_w = above_mean ? log_one_plus(-x) : x87::natural_log(x);
+    const long double log_w = above_mean ? point.log_one_minus_x : point.log_x;
     if (!(log_density + log_w - x87::natural_log(c) < kLogSmallestNormal)) return -1;
   }
   return above_mean ? 1 : 0;
@@ -110,7 +110,19 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
   return true;
 }
 
+BetaPoint beta_point(double x) {
+  // Quiet comparisons: x may be a NaN.
+  if (!__builtin_isgreater(x, 0.0) || !__builtin_isless(x, 1.0)) return {x, 0.0L, 0.0L};
+  return {x, x87::natural_log(x), log_one_plus(-x)};
+}
+
 int32_t incomplete_beta(double x, double a, double b, double* result, double* density) {
+  return incomplete_beta(beta_point(x), a, b, nullptr, result, density);
+}
+
+int32_t incomplete_beta(const BetaPoint& point, double a, double b, StirlingMemo* memo,
+                        double* result, double* density) {
+  const double x = point.x;
   if (a > kBetaParameterLimit || b > kBetaParameterLimit) return 1;
   if (!(x >= 0) || !(x <= 1) || !(a > 0) || !(b > 0)) {
     *result = -1.0;
@@ -122,11 +134,11 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
   if (x == 0 || x == 1) {
     r = x;
   } else {
-    const double log_x_term = static_cast<double>((a - 1.0) * x87::natural_log(x));
-    const double log_terms = static_cast<double>(log_x_term + (b - 1.0) * log_one_plus(-x));
-    const double log_density = static_cast<double>(log_terms - log_beta(a, b));
+    const double log_x_term = static_cast<double>((a - 1.0) * point.log_x);
+    const double log_terms = static_cast<double>(log_x_term + (b - 1.0) * point.log_one_minus_x);
+    const double log_density = static_cast<double>(log_terms - log_beta(a, b, memo));
     const int32_t end =
-        log_density < kLogSmallestNormal ? end_value_below_range(x, a, b, log_density) : -1;
+        log_density < kLogSmallestNormal ? end_value_below_range(point, a, b, log_density) : -1;
     if (end >= 0) {
       r = end;
     } else {

@@ -14,7 +14,6 @@ constexpr double kEqualityTolerance = 1.110223024625157e-16;
 constexpr double kStirlingSwitch = 15.0;
 constexpr double kLogSqrtTwoPi = 0.9189385332046728;
 constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
-constexpr double kSeriesBound = 0.03125;
 constexpr double kLn2 = 0.6931471805599453;
 
 // Stirling's series: c_k = B(2k) / (2k (2k - 1)), k = 1..6, in Horner order
@@ -71,13 +70,27 @@ long double log_gamma_correction(double x) {
   return static_cast<double>(y) * horner(kStirling, y2);
 }
 
-long double log_gamma(double x) {
+namespace {
+
+// log_gamma_correction(x), from the memo where it holds x.
+long double remembered_correction(double x, StirlingMemo* memo) {
+  if (memo == nullptr) return log_gamma_correction(x);
+  if (bits_of(memo->x) != bits_of(x)) {
+    memo->correction = log_gamma_correction(x);
+    memo->x = x;
+  }
+  return memo->correction;
+}
+
+}  // namespace
+
+long double log_gamma(double x, StirlingMemo* memo) {
   if (!(x > 0)) return kLogGammaFailure;
   if (__builtin_fabs(x - 1.0) < kEqualityTolerance || __builtin_fabs(x - 2.0) < kEqualityTolerance)
     return 0.0L;
   if (x >= kStirlingSwitch) {
     if (!is_finite(x)) return x;  // ln Gamma(+inf) = +inf
-    return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + log_gamma_correction(x);
+    return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + remembered_correction(x, memo);
   }
   // Gamma(x) = h Gamma(z) with z in [1, 2]: at most 13 steps below 15.
   long double h = 1.0L, z = x;
@@ -108,7 +121,7 @@ long double log_gamma(double x) {
 }
 
 long double log_one_plus(double x) {
-  if (__builtin_fabs(x) > kSeriesBound) {
+  if (__builtin_fabs(x) > kLogOnePlusSeriesBound) {
     // Outside the logarithm's domain the values are fixed here, so that no
     // exception is raised: ln 0 = -inf, below -1 NaN.
     if (x <= -1.0) return x == -1.0 ? -__builtin_infl() : __builtin_nanl("");
@@ -126,14 +139,14 @@ long double log_add_exp(double a, double b) {
   return a + kLn2;
 }
 
-long double log_beta(double a, double b) {
+long double log_beta(double a, double b, StirlingMemo* memo) {
   if (!(a > 0) || !(b > 0)) return kLogBetaFailure;
   const double p = a > b ? a : b;
   const double q = a > b ? b : a;
   const double s = p + q;
   if (p < kStirlingSwitch) {
     const double sum = static_cast<double>(log_gamma(p) + log_gamma(q));
-    return sum - log_gamma(s);
+    return sum - log_gamma(s, memo);
   }
   // Large p: ln Gamma(q) + the Stirling remainders, with the large terms of
   // ln Gamma(p) - ln Gamma(p + q) cancelled analytically.
@@ -145,7 +158,7 @@ long double log_beta(double a, double b) {
   const double t = static_cast<double>(t_extended);
   const double with_q = static_cast<double>(t + log_gamma(q));
   const double with_p = static_cast<double>(with_q + log_gamma_correction(p));
-  return with_p - log_gamma_correction(s);
+  return with_p - remembered_correction(s, memo);
 }
 
 }  // namespace vorlanx

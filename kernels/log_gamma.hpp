@@ -6,9 +6,22 @@ namespace vorlanx {
 
 constexpr double kLogGammaFailure = -99.0;
 constexpr double kLogBetaFailure = 99.0;
+// At and below this magnitude log_one_plus uses its series; above it, it is
+// the plain logarithm of 1 + x.
+constexpr double kLogOnePlusSeriesBound = 0.03125;
 
-// ln Gamma(x) for x > 0 (+inf at +inf); -99.0 for x <= 0 or NaN.
-long double log_gamma(double x);
+// The Stirling correction of one argument, kept by a caller that asks for it
+// again: the correction of `x` (bit for bit; the NaN it starts with matches
+// no argument).
+struct StirlingMemo {
+  double x = __builtin_nan("");
+  long double correction = 0.0L;
+};
+
+// ln Gamma(x) for x > 0 (+inf at +inf); -99.0 for x <= 0 or NaN. With a
+// memo (null: none), the Stirling correction of x (x >= 15) comes from it
+// where it holds x, and is kept in it otherwise.
+long double log_gamma(double x, StirlingMemo* memo = nullptr);
 // ln Gamma(x) - [(x - 0.5) ln x - x + ln sqrt(2 pi)], Stirling's series
 // (six terms), meant for large x. Where 1/x leaves the double range
 // (|x| <= 2^-1024, zeros included) the series' limit: -inf for x >= +0,
@@ -18,11 +31,12 @@ long double log_gamma_correction(double x);
 long double log_one_plus(double x);
 // ln(e^a + e^b) without overflow.
 long double log_add_exp(double a, double b);
-// ln B(a, b) for a, b > 0; +99.0 for a <= 0, b <= 0 or NaN. -inf where the
+// ln B(a, b) for a, b > 0; +99.0 for a <= 0, b <= 0 or NaN. With a memo,
+// the Stirling correction of a + b as log_gamma has it. -inf where the
 // large-parameter form's terms leave the double range: an infinite shape,
 // a + b beyond DBL_MAX, or the smaller shape above about 2.5e305 (there the
 // form's first sum rounds to -inf in double, though ln B itself may lie in
 // the double range).
-long double log_beta(double a, double b);
+long double log_beta(double a, double b, StirlingMemo* memo = nullptr);
 
 }  // namespace vorlanx

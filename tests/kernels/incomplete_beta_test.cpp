@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "tests/kernels/hostile.hpp"
 
@@ -106,6 +107,30 @@ constexpr double kLimit = 2147483647.0;
 // strict word, the same outcome with every exception masked, and the
 // expected one. At a subnormal x a shape below 1 puts the density beyond
 // the double range: it is +inf, and the result comes from its extended value.
+// At a point formed once and with a memo kept across the calls, as the
+// binomial tails of an evaluation use them: every output bit for bit as
+// from the plain entry, at the ends, outside the domain and beyond the
+// parameter limit included.
+TEST(IncompleteBeta, AtAPreparedPointAsFromThePlainEntry) {
+  const double xs[] = {0.02, 0.05, 0.5, 0.999, 1e-300, 0.0, 1.0, -0.5, 1.5, NAN};
+  const double pairs[][2] = {{2, 49},   {2, 99},    {3, 98},           {1, 100},        {0.5, 0.5},
+                             {30, 1e4}, {1e6, 1e6}, {1, 2000},         {0, 1},          {1, -1},
+                             {3, 98},   {2, 99},    {2147483648.0, 1}, {1e-310, 1e-310}};
+  for (double x : xs) {
+    const vorlanx::BetaPoint point = vorlanx::beta_point(x);
+    vorlanx::StirlingMemo memo;
+    for (const auto& pair : pairs) {
+      double r1 = 7, d1 = 7, r2 = 7, d2 = 7;
+      const int32_t s1 = vorlanx::incomplete_beta(x, pair[0], pair[1], &r1, &d1);
+      const int32_t s2 = vorlanx::incomplete_beta(point, pair[0], pair[1], &memo, &r2, &d2);
+      const std::string call = hostile::call("incomplete_beta", x, pair[0], pair[1]);
+      EXPECT_EQ(s1, s2) << call;
+      EXPECT_EQ(std::memcmp(&r1, &r2, sizeof r1), 0) << call;
+      EXPECT_EQ(std::memcmp(&d1, &d2, sizeof d1), 0) << call;
+    }
+  }
+}
+
 TEST(IncompleteBeta, HostileArgumentsRaiseNothing) {
   const struct {
     double x, a, b;

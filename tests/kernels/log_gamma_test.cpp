@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "tests/kernels/hostile.hpp"
 
@@ -39,6 +40,25 @@ TEST(LogBeta, SymmetryAndSentinel) {
   EXPECT_EQ(log_beta(20.0, 0.1), log_beta(0.1, 20.0));
   for (auto [a, b] : {std::pair{0.0, 1.0}, {1.0, -2.0}, {static_cast<double>(NAN), 1.0}})
     EXPECT_EQ(log_beta(a, b), 99.0L) << a << " " << b;
+}
+
+// A memo shared along a sequence of calls (hits and misses, arguments on
+// both sides of the Stirling switch) changes no bit of any result.
+TEST(StirlingMemo, ResultsAsWithoutIt) {
+  const double xs[] = {51, 51, 48, 101, 101, 15, 1e300, 0.5, 14.9, 51, 101};
+  vorlanx::StirlingMemo memo;
+  for (double x : xs) {
+    const long double with = log_gamma(x, &memo), without = log_gamma(x);
+    EXPECT_EQ(std::memcmp(&with, &without, 10), 0) << "log_gamma(" << x << ")";
+  }
+  const double pairs[][2] = {{2, 49},   {49, 2},      {2, 99},      {3, 98}, {1, 100}, {0.5, 14},
+                             {7, 7.25}, {30, 1e-310}, {1e-310, 30}, {2, 99}, {40, 61}};
+  for (const auto& pair : pairs) {
+    const long double with = log_beta(pair[0], pair[1], &memo),
+                      without = log_beta(pair[0], pair[1]);
+    EXPECT_EQ(std::memcmp(&with, &without, 10), 0)
+        << "log_beta(" << pair[0] << ", " << pair[1] << ")";
+  }
 }
 
 TEST(LogOnePlus, EndsOfTheDomain) {
