@@ -171,7 +171,8 @@ TEST_F(Zeld, FractionalArgumentsAreRoundedDown) {
 // stays until the rounding step, and from it on the evaluation leaves the
 // strict word 0x1372 (rejections after the rounding included). The floors
 // round down whatever rounding field the caller had: r1 = 1.99 is 1, which
-// fails r1 > c1 + 1 for c1 = 0.
+// fails r1 > c1 + 1 for c1 = 0. Every result is bit for bit the one under
+// the strict word: nothing is computed under the caller's rounding field.
 TEST(ZeldControlWord, TheCallersWordUntilTheRoundingStepThenTheStrictWord) {
   qexhost::Host host;
   host.attach_directly();
@@ -191,9 +192,11 @@ TEST(ZeldControlWord, TheCallersWordUntilTheRoundingStepThenTheStrictWord) {
       {"REP", {1000, 1, 4, 4, 50, -100, 0.02}, STATUS_BAD_ARGUMENT, false},
   };
   const uint16_t own = vorlanx::x87::store_control_word();
-  // Masked with round up; traps enabled with round toward zero; the strict
-  // word with round down.
-  for (uint16_t caller : {0x0B7F, 0x0F72, 0x1772}) {
+  uint64_t strict_bits[std::size(cases)] = {};
+  // The strict word itself first; masked with round up; traps enabled with
+  // round toward zero; the strict word with round down.
+  for (uint16_t caller : {0x1372, 0x0B7F, 0x0F72, 0x1772}) {
+    size_t k = 0;
     for (const auto& c : cases) {
       double values[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
                           c.plan.n1, c.plan.n2, c.plan.p};
@@ -216,6 +219,12 @@ TEST(ZeldControlWord, TheCallersWordUntilTheRoundingStepThenTheStrictWord) {
       EXPECT_EQ(status, c.status) << c.option << " " << c.plan.N << " under " << std::hex << caller;
       EXPECT_EQ(after, c.rounded ? qexhost::kEvaluationControlWord : caller)
           << c.option << " " << c.plan.N << " under " << std::hex << caller;
+      uint64_t bits;
+      std::memcpy(&bits, &result, sizeof bits);
+      if (caller == qexhost::kEvaluationControlWord) strict_bits[k] = bits;
+      EXPECT_EQ(bits, strict_bits[k])
+          << c.option << " " << c.plan.N << " under " << std::hex << caller;
+      ++k;
     }
   }
   EXPECT_EQ(vorlanx::x87::store_control_word(), own);
