@@ -23,6 +23,8 @@ namespace {
 // 2^-50 and two units in the last place.
 constexpr double kConvergenceTolerance = 8.881784197001256e-16;
 constexpr int32_t kRescaleLimit = 354;
+constexpr double kSmallestUnscaled = 0x1p-355;  // 2^(-kRescaleLimit - 1)
+constexpr double kLargestUnscaled = 0x1p354;    // 2^kRescaleLimit
 constexpr double kZeroDenominatorApproximant = 1.7976931348623157e308;
 constexpr int kPassLimit = 400;  // value of the pass counter that abandons the fraction
 constexpr double kFallbackLarge = 5000.0;
@@ -90,9 +92,12 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
     b_last = b_even;
 
     f_prev = f;
-    if (b_last == 0.0) {
-      f = kZeroDenominatorApproximant;
-    } else {
+    // The exponent e of B = m 2^e (0.5 <= |m| < 1) lies within +-354 exactly
+    // where 2^-355 <= |B| < 2^354: a comparison on most passes, the split
+    // only outside (where a NaN or an infinity gives e = 0).
+    const double magnitude = __builtin_fabs(b_last);
+    if (__builtin_expect(!(magnitude >= kSmallestUnscaled && magnitude < kLargestUnscaled), 0) &&
+        b_last != 0.0) {
       int32_t exponent;
       const double mantissa = static_cast<double>(split_exponent(b_last, &exponent));
       if (exponent > kRescaleLimit || exponent < -kRescaleLimit) {
@@ -102,8 +107,8 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
         b_prev = static_cast<double>(x87::scale(b_prev, shift));
         b_last = mantissa;
       }
-      f = a_last / b_last;
     }
+    f = b_last == 0.0 ? kZeroDenominatorApproximant : a_last / b_last;
     if (++pass == kPassLimit) return false;
   }
   *value = f;
