@@ -109,6 +109,9 @@ long double log_gamma(double x, StirlingMemo* memo) {
   if (__builtin_fabs(static_cast<double>(x - t - 0.5L)) < kEqualityTolerance) {
     return log_h - kMinusLogGammaThreeHalves;  // half-integer: z = 1.5
   }
+  // z = 2 (x an integer from 3 on): ln Gamma(2) = 0 and the result is ln h,
+  // as v N2(v) / D2(v) + ln h would give it with v = +0.
+  if (z == 2.0L) return log_h;
   long double log_gamma_z;
   if (z < 1.5L) {
     const long double w = z - 1.0L;
