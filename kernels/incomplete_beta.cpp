@@ -159,9 +159,13 @@ int32_t incomplete_beta(const BetaPoint& point, double a, double b, StirlingMemo
           log_density < kLogSmallestNormal || !is_finite(d) ? extended_density : d;
       // The complement when x lies more than two standard deviations above
       // the mean, or above the mean by the simpler test.
+      // Where (a + b) x <= a the first test fails whatever the square root
+      // (a + 2 sqrt(...) >= a), which is then not formed.
+      const double spread = (a + b) * x;
       const bool complement =
-          (a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0))) ||
-          (a + b) * x + 6.0 * x > a + 3.0;
+          (spread > a &&
+           spread > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0)))) ||
+          spread + 6.0 * x > a + 3.0;
       const double p = complement ? b : a;
       const double q = complement ? a : b;
       const double y = complement ? 1.0 - x : x;
