@@ -27,6 +27,10 @@ constexpr int kLastRounded = kN2;
 
 enum class Replacement { kReplaced, kNotReplaced };
 
+// The exponent field of a double within its high 32 bits: all ones for an
+// infinity or a NaN.
+constexpr uint32_t kHighExponentField = static_cast<uint32_t>(kDoubleExponentMask >> 32);
+
 struct Plan {
   double lot_size, c1, r1, c2, n1, n2, p;
 };
@@ -253,7 +257,14 @@ int32_t outgoing_quality_eval(ArgumentBlock* block, double* result) {
   double values[kFraction + 1];
   for (int i = kFirstNumber; i <= kFraction; ++i) {
     const double* value = static_cast<const double*>(block->arguments[i].value);
-    if (!is_finite(*value)) return STATUS_MISSING_RESULT;
+    // The exponent field from the value's high word alone, without a
+    // floating-point load (a signalling NaN stays as it is): read as two
+    // words and then as a double, the value went through the stack and
+    // back whole, which the unit cannot forward from the two stores.
+    uint32_t high_word;
+    __builtin_memcpy(&high_word, reinterpret_cast<const unsigned char*>(value) + 4,
+                     sizeof high_word);
+    if ((high_word & kHighExponentField) == kHighExponentField) return STATUS_MISSING_RESULT;
     if (*value < 0) return flag(block, i);
     values[i] = *value;
   }
