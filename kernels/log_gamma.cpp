@@ -142,7 +142,10 @@ long double log_add_exp(double a, double b) {
   return a + kLn2;
 }
 
-long double log_beta(double a, double b, StirlingMemo* memo) {
+// Kept out of line: inlined into incomplete_beta, its extended values and
+// the caller's share the eight-register stack, and the spills cost about a
+// tenth of an evaluation of ZELD.
+__attribute__((noinline)) long double log_beta(double a, double b, StirlingMemo* memo) {
   if (!(a > 0) || !(b > 0)) return kLogBetaFailure;
   const double p = a > b ? a : b;
   const double q = a > b ? b : a;
