@@ -161,6 +161,8 @@ TEST_F(BetaHostileInputs, LogDensity) {
       {0.5, 1e308, 1e308, 1, Kind::kUnwritten},  // the sum overflows
       {kSubnormal, 1e300, DBL_MAX, 1, Kind::kUnwritten},
       {1e-300, 1e308, 0.5, 1, Kind::kUnwritten},  // (a - 1) ln x = -6.9e310
+      // (a - 1) ln x = -6.9e309, whatever ln B(1e307, 1e307) comes to.
+      {1e-300, 1e307, 1e307, 1, Kind::kUnwritten},
       {kSubnormal, DBL_MAX, kSubnormal, 1, Kind::kUnwritten},
       {kBelowOne, 0.5, DBL_MAX, 1, Kind::kUnwritten},
       {0.5, DBL_MAX, kSubnormal, 0, Kind::kFinite},  // -1.2e308
