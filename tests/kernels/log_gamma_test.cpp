@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
+#include "tests/kernels/hostile.hpp"
 #include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
@@ -74,3 +76,142 @@ TEST(LogAddExp, EqualAndDistantArguments) {
 }
 
 }  // namespace
+
+namespace hostile_tables {
+
+using hostile::behaves;
+using hostile::call;
+using hostile::exactly;
+using hostile::finite;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::near;
+
+constexpr double kSubnormal = 4.9406564584124654e-324;
+constexpr double kMax = DBL_MAX;
+
+struct Case {
+  double x;
+  hostile::Expected expected;
+};
+struct PairCase {
+  double a, b;
+  hostile::Expected expected;
+};
+
+// glibc's extended ln Gamma, for the values here an oracle to 1e-17.
+hostile::Expected near_lgamma(double x) { return near(lgammal(x), 1e-15L); }
+
+TEST(LogGamma, HostileArgumentsRaiseNothing) {
+  const Case cases[] = {
+      {0.0, exactly(-99)},
+      {-0.0, exactly(-99)},
+      {-kSubnormal, exactly(-99)},
+      {-kInf, exactly(-99)},
+      {NAN, exactly(-99)},
+      {kInf, exactly(kInf)},
+      {kSubnormal, near_lgamma(kSubnormal)},
+      {1e-310, near_lgamma(1e-310)},
+      {DBL_MIN, near_lgamma(DBL_MIN)},
+      {2147483648.0, near_lgamma(2147483648.0)},
+      {1e300, near_lgamma(1e300)},
+      {kMax, near_lgamma(kMax)},  // beyond the double range
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_gamma", c.x), [&] { return vorlanx::log_gamma(c.x); }, c.expected));
+}
+
+// The series y (c1 + y^2 (c2 + ...)), y = 1/x: where 1/x leaves the double
+// range (|x| <= 2^-1024) it is the series' limit, an infinity of the sign
+// of -x, without the overflow or the zero-divide of forming it.
+TEST(LogGammaCorrection, HostileArgumentsRaiseNothing) {
+  const double edge = 0x1p-1024;
+  const Case cases[] = {
+      {0.0, exactly(-kInf)},
+      {-0.0, exactly(kInf)},
+      {kSubnormal, exactly(-kInf)},
+      {-kSubnormal, exactly(kInf)},
+      {1e-310, exactly(-kInf)},
+      {edge, exactly(-kInf)},
+      {-edge, exactly(kInf)},
+      {std::nextafter(edge, 1.0), finite()},
+      {kMax, near(1.0L / (12.0L * kMax), 1e-15L)},
+      {kInf, exactly(0.0L)},
+      {-kInf, exactly(-0.0L)},
+      {NAN, exactly(kNaN)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_gamma_correction", c.x), [&] { return vorlanx::log_gamma_correction(c.x); },
+        c.expected));
+}
+
+TEST(LogOnePlus, HostileArgumentsRaiseNothing) {
+  const Case cases[] = {
+      {-1.0, exactly(-kInf)},
+      {std::nextafter(-1.0, -2.0), exactly(kNaN)},
+      {-kInf, exactly(kNaN)},
+      {kInf, exactly(kInf)},
+      {NAN, exactly(kNaN)},
+      {0.0, exactly(0.0L)},
+      {-0.0, exactly(-0.0L)},
+      {kSubnormal, exactly(kSubnormal)},
+      {-kSubnormal, exactly(-kSubnormal)},
+      {std::nextafter(-1.0, 0.0), near(log1pl(std::nextafter(-1.0, 0.0)), 1e-18L)},
+      {kMax, near(logl(kMax), 1e-18L)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_one_plus", c.x), [&] { return vorlanx::log_one_plus(c.x); }, c.expected));
+}
+
+TEST(LogAddExp, HostileArgumentsRaiseNothing) {
+  const PairCase cases[] = {
+      {kInf, kInf, exactly(kInf)},
+      {kInf, -kInf, exactly(kInf)},
+      {-kInf, kInf, exactly(kInf)},
+      {-kInf, -kInf, exactly(-kInf)},
+      {NAN, 1.0, exactly(kNaN)},
+      {1.0, NAN, exactly(1.0 + 0.6931471805599453)},  // unordered: a + ln 2, as for a = b
+      {kMax, kMax, exactly(kMax)},
+      {kMax, -kMax, exactly(kMax)},
+      {-kMax, kMax, exactly(kMax)},
+      {1e300, 0.0, exactly(1e300)},
+      {kSubnormal, -kSubnormal, near(0.6931471805599453L, 1e-16L)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_add_exp", c.a, c.b), [&] { return vorlanx::log_add_exp(c.a, c.b); }, c.expected));
+}
+
+// Infinite shapes, shapes whose sum leaves the double range and a smaller
+// shape above about 2.5e305 give -inf, the value of the large-parameter
+// form's first sum in double; bad shapes the sentinel.
+TEST(LogBeta, HostileShapesRaiseNothing) {
+  const PairCase cases[] = {
+      {kInf, 1.0, exactly(-kInf)},
+      {1.0, kInf, exactly(-kInf)},
+      {kInf, kInf, exactly(-kInf)},
+      {kInf, kSubnormal, exactly(-kInf)},
+      {kMax, 1e293, exactly(-kInf)},  // the sum rounds to inf
+      {1e308, 1e308, exactly(-kInf)},
+      {3e305, 3e305, exactly(-kInf)},  // the first sum about -2.1e308
+      {2e305, 2e305, finite()},
+      {kMax, 1e291, finite()},
+      {kMax, 1.0, near(-logl(kMax), 1e-15L)},  // B(p, 1) = 1/p
+      {kSubnormal, 1.0, near(-logl(kSubnormal), 1e-15L)},
+      {kSubnormal, kSubnormal, near(logl(2.0L / kSubnormal), 1e-15L)},  // B(a, a) ~ 2/a
+      {2147483648.0, 2147483648.0, finite()},
+      {NAN, kInf, exactly(99)},
+      {-kInf, 1.0, exactly(99)},
+      {0.0, kInf, exactly(99)},
+      {-0.0, 1.0, exactly(99)},
+      {1.0, -kSubnormal, exactly(99)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_beta", c.a, c.b), [&] { return vorlanx::log_beta(c.a, c.b); }, c.expected));
+}
+
+}  // namespace hostile_tables
