@@ -1,7 +1,6 @@
 #include "beta/beta_distribution.hpp"
 
 #include "beta/beta_log_tails.hpp"
-#include "beta/double_range.hpp"
 #include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
@@ -46,11 +45,8 @@ constexpr double kWalkStep = 1.0;
 constexpr int kSecantSteps = 30;
 constexpr double kSearchTolerance = 1e-7;
 // exp(-exp(-u)) is 0 in double once exp(-u) exceeds this; capping it keeps
-// the outer exponential finite for any u. From -u = 7 on (e^7 = 1097) the
-// cap applies without forming exp(-u), which leaves the extended range for
-// -u beyond 11356.
+// the outer exponential finite for any u.
 constexpr double kLargestInnerExponent = 1000.0;
-constexpr double kCappedInnerLog = 7.0;
 
 // u = -ln(-ln x), the search variable of the fallback.
 double search_variable(double x) {
@@ -229,7 +225,7 @@ int32_t beta_log_density(double x, double a, double b, double* out) {
   }
   // No finite double: ln b for b = inf at x = 0, or a logarithm beyond the
   // double range (shapes near it), tested before the store would overflow.
-  if (!__builtin_isless(__builtin_fabsl(value), kDoubleOverflow)) return 1;
+  if (!__builtin_isless(__builtin_fabsl(value), kDoubleOverflowThreshold)) return 1;
   *out = static_cast<double>(value);
   return 0;
 }
@@ -247,14 +243,12 @@ int32_t beta_distribution(BetaDistribution* r) {
 
 int32_t beta_probe(BetaDistribution* r, double u) {
   // A NaN u, signalling or quiet, gives a NaN x, which the tails reject;
-  // it never reaches the x87 unit.
+  // it never reaches the x87 unit (whose load of a signalling NaN, and
+  // whose ordered comparison of any NaN, raise invalid).
   double x = __builtin_nan("");
   if (u == u) {
-    long double inner = kLargestInnerExponent;
-    if (!__builtin_isgreater(-u, kCappedInnerLog)) {
-      inner = exponential(-u);
-      if (__builtin_isgreater(inner, kLargestInnerExponent)) inner = kLargestInnerExponent;
-    }
+    long double inner = exponential(-u);
+    if (inner > kLargestInnerExponent) inner = kLargestInnerExponent;
     x = static_cast<double>(exponential(static_cast<double>(-inner)));
   }
   r->clamp_side = 0;

@@ -8,13 +8,9 @@
 
 namespace vorlanx {
 
-// The least extended value that rounds to +inf in double: DBL_MAX plus half
-// a unit in its last place (the tie goes to the even significand, inf).
-constexpr long double kDoubleOverflow = 0x1.fffffffffffff8p+1023L;
-
 // v rounded to double: +-inf where it rounds beyond DBL_MAX, NaN for NaN.
 inline double rounded_to_double(long double v) {
-  if (__builtin_isgreaterequal(__builtin_fabsl(v), kDoubleOverflow))
+  if (__builtin_isgreaterequal(__builtin_fabsl(v), kDoubleOverflowThreshold))
     return __builtin_signbit(v) ? -__builtin_inf() : __builtin_inf();
   return static_cast<double>(v);
 }
