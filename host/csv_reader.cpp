@@ -63,6 +63,15 @@ void CsvReader::append(CsvRecord* record, char c) {
   record->bytes_ += c;
 }
 
+void CsvReader::append(CsvRecord* record, const char* bytes, size_t count) {
+  const size_t room = kMaxRecordBytes - record->bytes_.size();
+  if (count > room) {
+    too_long_ = true;
+    count = room;
+  }
+  record->bytes_.append(bytes, count);
+}
+
 void CsvReader::end_field(CsvRecord* record) {
   append(record, '\0');
   if (!too_long_) record->ends_.push_back(record->bytes_.size() - 1);
@@ -93,6 +102,23 @@ CsvReader::Result CsvReader::next(CsvRecord* record) {
   enum class State { kFieldStart, kUnquoted, kQuoted, kAfterQuote, kSkipLine };
   State state = State::kFieldStart;
   while (true) {
+    // The bytes up to the next one that can end a field or the record, at
+    // once.
+    if (state == State::kUnquoted || state == State::kQuoted || state == State::kSkipLine) {
+      const char* const begin = buffer_.data() + position_;
+      const char* const end = buffer_.data() + size_;
+      const char* stop = begin;
+      if (state == State::kUnquoted) {
+        while (stop < end && *stop != ',' && *stop != '\n' && *stop != '\r') ++stop;
+      } else if (state == State::kQuoted) {
+        while (stop < end && *stop != '"' && *stop != '\n') ++stop;
+      } else {
+        stop = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+        if (stop == nullptr) stop = end;
+      }
+      if (state != State::kSkipLine) append(record, begin, static_cast<size_t>(stop - begin));
+      position_ += static_cast<size_t>(stop - begin);
+    }
     const int c = get();
     if (c == kEndOfInput) {
       if (failed_) return Result::kReadError;

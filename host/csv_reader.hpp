@@ -99,6 +99,7 @@ class CsvReader {
   // At least `count` unconsumed bytes, reading as needed.
   bool holds(size_t count);
   void append(CsvRecord* record, char c);
+  void append(CsvRecord* record, const char* bytes, size_t count);
   void end_field(CsvRecord* record);
   Result finish(CsvRecord* record);
 
