@@ -69,9 +69,9 @@ std::string shown(std::string_view field) {
   return text + (field.size() > kShownFieldBytes ? "...\"" : "\"");
 }
 
+// The exact header line (asked only of the first record).
 bool is_header(const CsvRecord& record) {
-  if (record.line != 1 || record.quoted || record.error != CsvError::kNone ||
-      record.size() != kFieldCount) {
+  if (record.quoted || record.error != CsvError::kNone || record.size() != kFieldCount) {
     return false;
   }
   for (size_t i = 0; i < kFieldCount; ++i) {

@@ -96,17 +96,19 @@ for c in "${cases[@]}"; do
 done
 
 # CRLF records are the records that LF gives.
-printf '%s\r\n%s\r\n' "$r" "NOREP,500,2,5,6,32,64,0.05" | "${host[@]}" batch >"$work/crlf.out"
+printf '%s\r\n%s\r\n' "$r" "NOREP,500,2,5,6,32,64,0.05" | "${host[@]}" batch >"$work/crlf.out" ||
+  fail "CRLF records: exit $?"
 printf '%s\n%s\n' "$r" "NOREP,500,2,5,6,32,64,0.05" | "${host[@]}" batch >"$work/lf.out"
 cmp -s "$work/crlf.out" "$work/lf.out" || fail "CRLF records give other lines than LF records"
 
 # The edge cases, byte for byte (the values themselves are checked against
 # mpmath by the function tests; this pins the output's form).
 expected=$SOURCE_DIR/tests/data/zeld_edge_cases_batch.csv
-grep -v '^#' "$SOURCE_DIR/tests/data/zeld_edge_cases.csv" | "${host[@]}" batch >"$work/edge.out"
+grep -v '^#' "$SOURCE_DIR/tests/data/zeld_edge_cases.csv" | "${host[@]}" batch >"$work/edge.out" ||
+  fail "the edge cases: exit $?"
 if ! cmp -s <(grep -v '^#' "$expected") "$work/edge.out"; then
   fail "the edge cases' output differs from $expected (expected <, seen >):"
-  diff <(grep -v '^#' "$expected") "$work/edge.out" | head -10 >&2
+  diff <(grep -v '^#' "$expected") "$work/edge.out" | head -10 >&2 || true
 fi
 
 # Every result reads back to its bits, on the reference plans and the edge
@@ -115,7 +117,7 @@ fi
   echo "$h"
   cut -d, -f1-8 "$SOURCE_DIR/tests/data/zeld_plans.csv" | grep -v -E '^(#|option,)'
   grep -v -E '^(#|option,)' "$SOURCE_DIR/tests/data/zeld_edge_cases.csv"
-} | "${host[@]}" batch >"$work/all.out"
+} | "${host[@]}" batch >"$work/all.out" || fail "the plans and edge cases: exit $?"
 /usr/bin/python3 - "$work/all.out" <<'EOF' || fail "a result does not read back to its bits"
 import re, struct, sys
 bad = 0

@@ -33,7 +33,7 @@ wine_run "$WINDOWS_DIR/qexhost.exe" --module "$module" curve ZELD "${plan[@]}" \
 for kind in out csv svg; do
   if ! cmp -s "native.$kind" "wine.$kind"; then
     fail "native and Wine $kind differ (native <, Wine >):"
-    diff "native.$kind" "wine.$kind" | head -10 >&2
+    diff "native.$kind" "wine.$kind" | head -10 >&2 || true
   fi
 done
 
