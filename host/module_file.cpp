@@ -131,7 +131,7 @@ bool check_elf(ModuleBytes& file) {
   return true;
 }
 
-// PE32 layout (Microsoft PE/COFF specification).
+// PE32 layout (the Portable Executable and COFF format).
 constexpr size_t kDosHeaderSize = 64;
 constexpr size_t kPeOffsetField = 0x3C;
 constexpr size_t kCoffHeaderSize = 20;
