@@ -21,7 +21,8 @@ namespace vorlanx {
 // cycles. An infinity or a NaN passes on.
 inline long double floor_extended(long double t) {
   const long double r = x87::round_to_integer(t);
-  return x87::select_if_greater(r, t, r - 1.0L);
+  const long double below = r - 1.0L;
+  return __builtin_isgreater(r, t) ? below : r;
 }
 
 // e^x = 2^t with t = x*log2(e): n = floor(t) (floor_extended), f = t - n in

@@ -1,8 +1,7 @@
 // The x87 primitives on which the numerical kernels are built. Each wrapper
-// is one instruction (a constant load, or a comparison and a conditional
-// move) on 80-bit extended values; the callers keep to the valid input
-// ranges stated here. This is the only file of the project that contains
-// inline assembly.
+// is one instruction (or a constant load) on 80-bit extended values; the
+// callers keep to the valid input ranges stated here. This is the only file
+// of the project that contains inline assembly.
 //
 // Every statement names each x87 register it touches through its operands
 // (t = st(0), u = st(1)) or its clobbers, and pushes only what its outputs
@@ -10,8 +9,7 @@
 // f2xm1, frndint, fsqrt work in place on st(0); fyl2x reads st(0) and st(1)
 // and pops one (st(1) clobbered); fscale reads st(1) and leaves it;
 // fxtract turns one input into two outputs; a constant load is its one
-// output; fistp pops its input (the "st" clobber); fucomi + fcmov reads
-// three registers and replaces st(0).
+// output; fistp pops its input (the "st" clobber).
 #pragma once
 
 #include <cstdint>
@@ -97,18 +95,6 @@ inline Extracted extract(long double x) {
 inline long double round_to_integer(long double x) {
   long double r;
   __asm__ volatile("frndint" : "=t"(r) : "0"(x));
-  return r;
-}
-
-// fucomi + fcmovnbe: if_greater where a > b, else a; a quiet comparison
-// (an unordered pair gives a). Without a branch, for a condition that
-// changes from call to call.
-inline long double select_if_greater(long double a, long double b, long double if_greater) {
-  long double r;
-  __asm__("fucomi %3, %%st\n\tfcmovnbe %2, %%st"
-          : "=t"(r)
-          : "0"(a), "u"(if_greater), "f"(b)
-          : "cc");
   return r;
 }
 

@@ -59,10 +59,6 @@ TEST(X87, PrimitivesLeaveRoomForSevenLiveValues) {
     return parts.significand + parts.exponent;
   });
   expect_room("round_to_integer", [](long double v) { return x87::round_to_integer(v); });
-  expect_room("select_if_greater", [](long double v) {
-    return x87::select_if_greater(v, v * 0.5L, v - 1.0L) +
-           x87::select_if_greater(v * 0.5L, v, v + 1.0L);
-  });
   expect_room("square_root", [](long double v) { return x87::square_root(v); });
   expect_room("store_int32", [](long double v) { return x87::store_int32(v) + 0.0L; });
   expect_room("store_int32_under", [](long double v) {
