@@ -60,10 +60,12 @@ long double domain_error(double x, double y) {
 MathErrorRecord math_error_record = {0, "POW", 0.0, 0.0, kRecordResultValue};
 
 long double exponential(double x) {
-  // e^-inf = 0 and e^inf = inf: the log-scale routines pass the logarithm of
-  // a zero tail as -inf, where t - floor(t) would be inf - inf.
-  if (__builtin_isinf(x)) return x < 0 ? 0.0L : x;
-  return two_to(x * x87::log2_e());
+  const long double t = x * x87::log2_e();
+  // e^-inf = 0: the log-scale routines pass the logarithm of a zero tail as
+  // -inf, where t - floor(t) would be inf - inf. Tested on t, on the unit
+  // (a quiet comparison: t may be a NaN); e^inf = inf is two_to's range test.
+  if (__builtin_isless(t, -__LDBL_MAX__)) return 0.0L;
+  return two_to(t);
 }
 
 long double power(double x, double y) {
