@@ -90,7 +90,9 @@ long double log_gamma(double x, StirlingMemo* memo) {
     return 0.0L;
   if (x >= kStirlingSwitch) {
     if (!is_finite(x)) return x;  // ln Gamma(+inf) = +inf
-    return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + remembered_correction(x, memo);
+    // The correction first, for the same reason.
+    const long double correction = remembered_correction(x, memo);
+    return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + correction;
   }
   // Gamma(x) = h Gamma(z) with z in [1, 2]: at most 13 steps below 15.
   long double h = 1.0L, z = x;
@@ -102,16 +104,17 @@ long double log_gamma(double x, StirlingMemo* memo) {
     z = z - 1.0L;
     h = h * z;
   }
-  const long double log_h = x87::natural_log(h);
   // x < 15 truncated toward zero by the SSE2 conversion, which needs no
   // change of the x87 control word.
   const int32_t t = static_cast<int32_t>(x);
   if (__builtin_fabs(static_cast<double>(x - t - 0.5L)) < kEqualityTolerance) {
-    return log_h - kMinusLogGammaThreeHalves;  // half-integer: z = 1.5
+    return x87::natural_log(h) - kMinusLogGammaThreeHalves;  // half-integer: z = 1.5
   }
   // z = 2 (x an integer from 3 on): ln Gamma(2) = 0 and the result is ln h,
   // as v N2(v) / D2(v) + ln h would give it with v = +0.
-  if (z == 2.0L) return log_h;
+  if (z == 2.0L) return x87::natural_log(h);
+  // ln Gamma(z) before ln h: the logarithm's microcode holds up every later
+  // instruction, while the rational function, issued before it, goes on.
   long double log_gamma_z;
   if (z < 1.5L) {
     const long double w = z - 1.0L;
@@ -120,7 +123,7 @@ long double log_gamma(double x, StirlingMemo* memo) {
     const long double v = z - 2.0L;
     log_gamma_z = v * horner(kN2, v) / horner(kD2, v);
   }
-  return log_gamma_z + log_h;
+  return log_gamma_z + x87::natural_log(h);
 }
 
 long double log_one_plus(double x) {
