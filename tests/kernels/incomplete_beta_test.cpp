@@ -53,6 +53,44 @@ TEST(IncompleteBeta, GeneralShapesAgreeWithReference) {
   }
 }
 
+// Two tiny shapes put the mass at both ends: I_x(a, b) is about b/(a + b)
+// everywhere inside, although the log density lies below the double range
+// for x near the middle. The errors are those of the log density, about 709
+// in size and rounded to double (1e-13), and the result's grows where it is
+// formed as 1 - R with R near 1 (3e-12 at 0.038 for a = 25 b).
+TEST(IncompleteBeta, TinyShapesKeepTheirMassAtTheEnds) {
+  const auto tiny = reference::select(
+      reference::load(VORLANX_TEST_DATA, "incomplete_beta.csv"),
+      [](const reference::Row& r) { return r.number("a") < 1e-300 && r.number("b") < 1e-300; },
+      " (a, b < 1e-300)");
+  ASSERT_GE(tiny.rows.size(), 100u);
+  auto row = accuracy::measure_incomplete_beta(tiny);
+  EXPECT_LE(row.max_relative(), 4e-12) << row.where_relative();
+  auto density = accuracy::measure_beta_density(tiny);
+  EXPECT_LE(density.max_relative(), 2e-13) << density.where_relative();
+}
+
+// Where the continued fraction settles on neither tail (large shapes near
+// the mean), Paulson's cube-root approximation gives the result: within
+// 1e-11 at the mean, 1.5e-8 half a standard deviation off it. With unequal
+// shapes its corrections 1/(9a) and 1/(9b) each belong to their own shape
+// (exchanged, the result at the mean of a = 2e9, b = 1e6 moves by 5e-4). The
+// density's error is that of its log terms, about 1e9 in size.
+TEST(IncompleteBeta, NormalFallbackWithUnequalShapesAgreesWithReference) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "incomplete_beta_fallback.csv");
+  for (const auto& r : table.rows) {
+    const double x = r.number("x"), a = r.number("a"), b = r.number("b");
+    double f;
+    EXPECT_FALSE(vorlanx::beta_continued_fraction(a, b, x, 1 - x, 8.881784197001256e-16, &f) ||
+                 vorlanx::beta_continued_fraction(b, a, 1 - x, x, 8.881784197001256e-16, &f))
+        << "line " << r.line << ": the fraction settles";
+  }
+  auto row = accuracy::measure_incomplete_beta(table);
+  EXPECT_LE(row.max_relative(), 2e-8) << row.where_relative();
+  auto density = accuracy::measure_beta_density(table);
+  EXPECT_LE(density.max_relative(), 3e-9) << density.where_relative();
+}
+
 TEST(IncompleteBeta, ClosedForms) {
   auto o = evaluate(0.3, 2.0, 3.0);
   ASSERT_EQ(o.status, 0);
