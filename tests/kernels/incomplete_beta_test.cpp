@@ -91,6 +91,30 @@ TEST(IncompleteBeta, NormalFallbackWithUnequalShapesAgreesWithReference) {
   EXPECT_LE(density.max_relative(), 3e-9) << density.where_relative();
 }
 
+// A tiny first shape puts the mass at 0: I_x(a, 1) = x^a and
+// I_x(a, 2) = x^a (1 + a (1 - x)) are about 1 already at tiny x, which lies
+// far above the mean. Where 1 - x rounds to 1 (x <= 2^-54) the direct tail
+// is taken, whatever the tail-choice test says. The error is the rounding
+// of the log density, up to about 745 in size.
+TEST(IncompleteBeta, TinyFirstShapeAtTinyX) {
+  for (double a : {1e-40, 1e-300, 4.9406564584124654e-324}) {
+    for (double x : {1e-300, 1e-20, 1e-17, 0x1p-54, 0.3}) {
+      const long double x_to_a = expl(a * logl(x));
+      const auto one = evaluate(x, a, 1.0);
+      ASSERT_EQ(one.status, 0) << x << " " << a;
+      EXPECT_NEAR(one.result, static_cast<double>(x_to_a), 1e-13) << x << " " << a;
+      const auto two = evaluate(x, a, 2.0);
+      ASSERT_EQ(two.status, 0) << x << " " << a;
+      EXPECT_NEAR(two.result, static_cast<double>(x_to_a * (1 + a * (1 - x))), 1e-13)
+          << x << " " << a;
+    }
+  }
+  // Shapes of 5e-324 and 7e-304: the mass at 0 is b / (a + b), about 1.
+  const auto o = evaluate(5.4182997526723365e-20, 4.9406564584124654e-324, 7.0632779306828688e-304);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_NEAR(o.result, 1.0, 1e-13);
+}
+
 TEST(IncompleteBeta, ClosedForms) {
   auto o = evaluate(0.3, 2.0, 3.0);
   ASSERT_EQ(o.status, 0);
