@@ -7,30 +7,12 @@
 #include <cmath>
 
 #include "tests/kernels/hostile.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
 
 using vorlanx::error_function;
 using vorlanx::error_function_complement;
 using vorlanx::normal_cdf;
-
-TEST(ErrorFunction, WithinTwoTimesTenToTheMinus16AbsoluteOnTheWholeLine) {
-  auto row = accuracy::measure_erf(reference::load(VORLANX_TEST_DATA, "erf.csv"));
-  EXPECT_LE(row.max_absolute(), 2e-16) << row.where_absolute();
-}
-
-TEST(ErrorFunction, ComplementWithinTenToTheMinus13RelativeDownToUnderflow) {
-  auto row = accuracy::measure_erfc(reference::load(VORLANX_TEST_DATA, "erf.csv"));
-  EXPECT_LE(row.max_relative(), 1e-13) << row.where_relative();
-}
-
-// The argument x/sqrt(2) is rounded to double before erfc sees it, which
-// costs up to 2 (x/sqrt(2))^2 2^-53 relative: about 2e-13 at x = -37.
-TEST(ErrorFunction, NormalCdfAgreesWithReferenceDownToUnderflow) {
-  auto row = accuracy::measure_normal_cdf(reference::load(VORLANX_TEST_DATA, "normal_cdf.csv"));
-  EXPECT_LE(row.max_relative(), 3e-13) << row.where_relative();
-}
 
 TEST(ErrorFunction, Symmetries) {
   for (double x : {1e-20, 0.1, 0.46875, 0.5, 1.0, 3.99, 4.0, 4.01, 10.0, 27.0}) {

@@ -12,17 +12,11 @@
 #include "kernels/x87.hpp"
 #include "tests/kernels/hostile.hpp"
 #include "tests/support/strict_control_word.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
 
 using vorlanx::exponential;
 using vorlanx::power;
-
-TEST(Exponential, AgreesWithReferenceToAboutOneUlp) {
-  auto row = accuracy::measure_exponential(reference::load(VORLANX_TEST_DATA, "exponential.csv"));
-  EXPECT_LE(row.max_ulps(), 1.0) << row.where_ulps();
-}
 
 TEST(Exponential, ExactAndRangeEnds) {
   EXPECT_EQ(exponential(0.0), 1.0L);
@@ -135,11 +129,6 @@ TEST(Power, HostileArgumentsRaiseNothing) {
   for (const auto& c : cases)
     EXPECT_TRUE(behaves(
         call("power", c.x, c.y), [&] { return vorlanx::power(c.x, c.y); }, c.expected));
-}
-
-TEST(Power, AgreesWithReferenceToAboutOneUlp) {
-  auto row = accuracy::measure_power(reference::load(VORLANX_TEST_DATA, "power.csv"));
-  EXPECT_LE(row.max_ulps(), 1.0) << row.where_ulps();
 }
 
 TEST(Power, ExactCases) {

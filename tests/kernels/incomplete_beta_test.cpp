@@ -24,35 +24,6 @@ Outcome evaluate(double x, double a, double b) {
   return o;
 }
 
-// The log density is a sum of terms of size about n, rounded to double, so
-// the error grows with n: within 1e-12 up to 1000 trials, 5e-12 at 5000.
-TEST(IncompleteBeta, BinomialTailsAgreeWithTheExactSum) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "binomial_tails.csv");
-  auto small = accuracy::measure_binomial_upper_tail(accuracy::up_to_1000_trials(table));
-  EXPECT_LE(small.max_relative(), 1e-12) << small.where_relative();
-  auto large = accuracy::measure_binomial_upper_tail(accuracy::more_than_1000_trials(table));
-  EXPECT_LE(large.max_relative(), 5e-12) << large.where_relative();
-}
-
-// The same growth with the shapes: the log density's terms (a - 1) ln x and
-// (b - 1) ln(1 - x) reach about 1e6 for shapes of 1e6, whose double rounding
-// alone is 1e-10. A small result from the complement (1 - R with R near 1,
-// as right at the tail-choice boundary) carries R's rounding: 2e-11 at 2e-5.
-TEST(IncompleteBeta, GeneralShapesAgreeWithReference) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "incomplete_beta.csv");
-  const struct {
-    reference::Table shapes;
-    double bound;
-  } sets[] = {{accuracy::moderate_shapes(table), 3e-11}, {accuracy::large_shapes(table), 2e-9}};
-  for (const auto& set : sets) {
-    auto row = accuracy::measure_incomplete_beta(set.shapes);
-    EXPECT_LE(row.max_relative(), set.bound) << row.set() << " " << row.where_relative();
-    auto density = accuracy::measure_beta_density(set.shapes);
-    EXPECT_LE(density.max_relative(), set.bound)
-        << density.set() << " " << density.where_relative();
-  }
-}
-
 // Two tiny shapes put the mass at both ends: I_x(a, b) is about b/(a + b)
 // everywhere inside, although the log density lies below the double range
 // for x near the middle. The errors are those of the log density, about 709

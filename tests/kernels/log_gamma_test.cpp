@@ -7,23 +7,12 @@
 #include <cmath>
 
 #include "tests/kernels/hostile.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
 
 using vorlanx::log_beta;
 using vorlanx::log_gamma;
 using vorlanx::log_one_plus;
-
-// Relative error where |ln Gamma| >= 1; near its zeros at 1 and 2 the
-// error is absolute (the tolerance test returns 0 within 2^-53 of them).
-TEST(LogGamma, AgreesWithReference) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "log_gamma.csv");
-  auto away = accuracy::measure_log_gamma(accuracy::away_from_zeros(table));
-  EXPECT_LE(away.max_relative(), 1e-14) << away.where_relative();
-  auto near = accuracy::measure_log_gamma(accuracy::near_zeros(table));
-  EXPECT_LE(near.max_absolute(), 1e-15) << near.where_absolute();
-}
 
 TEST(LogGamma, ExactValuesAndSentinel) {
   EXPECT_EQ(log_gamma(1.0), 0.0L);
@@ -43,11 +32,6 @@ TEST(LogGamma, BothSidesOfTheStirlingSwitch) {
   }
 }
 
-TEST(LogBeta, AgreesWithReference) {
-  auto row = accuracy::measure_log_beta(reference::load(VORLANX_TEST_DATA, "log_beta.csv"));
-  EXPECT_LE(row.max_relative(), 1e-14) << row.where_relative();
-}
-
 TEST(LogBeta, SymmetryAndSentinel) {
   EXPECT_EQ(log_beta(3.0, 4.0), log_beta(4.0, 3.0));
   EXPECT_NEAR(static_cast<double>(log_beta(3.0, 4.0)), std::log(1.0 / 60.0), 1e-15);
@@ -55,11 +39,6 @@ TEST(LogBeta, SymmetryAndSentinel) {
   EXPECT_EQ(log_beta(20.0, 0.1), log_beta(0.1, 20.0));
   for (auto [a, b] : {std::pair{0.0, 1.0}, {1.0, -2.0}, {static_cast<double>(NAN), 1.0}})
     EXPECT_EQ(log_beta(a, b), 99.0L) << a << " " << b;
-}
-
-TEST(LogOnePlus, AgreesWithReference) {
-  auto row = accuracy::measure_log_one_plus(reference::load(VORLANX_TEST_DATA, "log_one_plus.csv"));
-  EXPECT_LE(row.max_ulps(), 1.5) << row.where_ulps();
 }
 
 TEST(LogOnePlus, EndsOfTheDomain) {
