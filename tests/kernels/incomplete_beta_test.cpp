@@ -12,6 +12,7 @@
 namespace {
 
 using vorlanx::incomplete_beta;
+constexpr accuracy::Measure kUlps = accuracy::Measure::kUlps;
 
 struct Outcome {
   int32_t status;
@@ -27,8 +28,9 @@ Outcome evaluate(double x, double a, double b) {
 // Two tiny shapes put the mass at both ends: I_x(a, b) is about b/(a + b)
 // everywhere inside, although the log density lies below the double range
 // for x near the middle. The errors are those of the log density, about 709
-// in size and rounded to double (1e-13), and the result's grows where it is
-// formed as 1 - R with R near 1 (3e-12 at 0.038 for a = 25 b).
+// in size and rounded to double (1e-13 relative: 1150 ulps for a subnormal
+// density), and the result's grows where it is formed as 1 - R with R near
+// 1 (3e-12 relative, 1.7e4 ulps, at 0.038 for a = 25 b).
 TEST(IncompleteBeta, TinyShapesKeepTheirMassAtTheEnds) {
   const auto tiny = reference::select(
       reference::load(VORLANX_TEST_DATA, "incomplete_beta.csv"),
@@ -36,17 +38,18 @@ TEST(IncompleteBeta, TinyShapesKeepTheirMassAtTheEnds) {
       " (a, b < 1e-300)");
   ASSERT_GE(tiny.rows.size(), 100u);
   auto row = accuracy::measure_incomplete_beta(tiny);
-  EXPECT_LE(row.max_relative(), 4e-12) << row.where_relative();
+  EXPECT_LE(row.max(kUlps), 3e4) << row.worst(kUlps);
   auto density = accuracy::measure_beta_density(tiny);
-  EXPECT_LE(density.max_relative(), 2e-13) << density.where_relative();
+  EXPECT_LE(density.max(kUlps), 2000) << density.worst(kUlps);
 }
 
 // Where the continued fraction settles on neither tail (large shapes near
 // the mean), Paulson's cube-root approximation gives the result: within
-// 1e-11 at the mean, 1.5e-8 half a standard deviation off it. With unequal
-// shapes its corrections 1/(9a) and 1/(9b) each belong to their own shape
-// (exchanged, the result at the mean of a = 2e9, b = 1e6 moves by 5e-4). The
-// density's error is that of its log terms, about 1e9 in size.
+// 1e-11 relative at the mean, 1.5e-8 (8e7 ulps) half a standard deviation
+// off it. With unequal shapes its corrections 1/(9a) and 1/(9b) each belong
+// to their own shape (exchanged, the result at the mean of a = 2e9, b = 1e6
+// moves by 5e-4, 5e12 ulps). The density's error is that of its log terms,
+// about 1e9 in size (2.4e-9 relative, 1.2e7 ulps).
 TEST(IncompleteBeta, NormalFallbackWithUnequalShapesAgreesWithReference) {
   const auto table = reference::load(VORLANX_TEST_DATA, "incomplete_beta_fallback.csv");
   for (const auto& r : table.rows) {
@@ -57,9 +60,9 @@ TEST(IncompleteBeta, NormalFallbackWithUnequalShapesAgreesWithReference) {
         << "line " << r.line << ": the fraction settles";
   }
   auto row = accuracy::measure_incomplete_beta(table);
-  EXPECT_LE(row.max_relative(), 2e-8) << row.where_relative();
+  EXPECT_LE(row.max(kUlps), 1.5e8) << row.worst(kUlps);
   auto density = accuracy::measure_beta_density(table);
-  EXPECT_LE(density.max_relative(), 3e-9) << density.where_relative();
+  EXPECT_LE(density.max(kUlps), 2e7) << density.worst(kUlps);
 }
 
 // A tiny first shape puts the mass at 0: I_x(a, 1) = x^a and
