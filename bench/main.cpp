@@ -57,14 +57,15 @@ __attribute__((noinline)) uint32_t addition_chain(uint32_t x, uint32_t y, uint32
   return x;
 }
 
-// Core clock in GHz: the best of five chains of 0.8e9 operations.
+// Core clock in GHz: the best of twenty chains of 0.16e9 operations (a
+// chain can only be slowed, by time taken from the core, never sped up).
 double core_clock_ghz() {
   uint32_t y = 3, z = 5;
   benchmark::DoNotOptimize(y);
   benchmark::DoNotOptimize(z);
-  constexpr long kRounds = 50000000;
+  constexpr long kRounds = 10000000;
   double best = 0;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 20; ++i) {
     const auto start = std::chrono::steady_clock::now();
     uint32_t x = addition_chain(1, y, z, kRounds);
     benchmark::DoNotOptimize(x);
