@@ -51,8 +51,16 @@ class Collector : public benchmark::ConsoleReporter {
 
 // x = (x ^ y) + z, sixteen dependent one-cycle operations per round.
 __attribute__((noinline)) uint32_t addition_chain(uint32_t x, uint32_t y, uint32_t z, long rounds) {
+  // Written out: a loop of eight would mispredict its exit.
   for (long i = 0; i < rounds; ++i) {
-    for (int k = 0; k < 8; ++k) x = (x ^ y) + z;
+    x = (x ^ y) + z;
+    x = (x ^ y) + z;
+    x = (x ^ y) + z;
+    x = (x ^ y) + z;
+    x = (x ^ y) + z;
+    x = (x ^ y) + z;
+    x = (x ^ y) + z;
+    x = (x ^ y) + z;
   }
   return x;
 }
