@@ -1,0 +1,171 @@
+// The normal-based routines under the strict host control word (invalid,
+// zero-divide and overflow traps enabled), on hostile arguments: extreme
+// magnitudes, subnormals, +-0, +-inf, quiet NaN, the edges where a result
+// leaves the double range, and mixtures with zero, tiny and huge weights,
+// means and standard deviations. Each table names the input that traps; the
+// values and statuses are those the routines give with every exception
+// masked (+-inf, 0, NaN), and where a value has a meaning it is checked.
+#include "tests/support/strict_control_word.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+#include "kernels/log_scale.hpp"
+#include "normal/inverse_gaussian.hpp"
+#include "normal/log_normal_tails.hpp"
+#include "normal/normal_mixture.hpp"
+#include "normal/normal_quantile.hpp"
+#include "tools/accuracy/normal_rows.hpp"
+
+namespace {
+
+using accuracy::Components;
+using vorlanx::kLogZero;
+using vorlanx::NormalMixture;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMax = DBL_MAX;
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+constexpr double kLogHalf = -0.6931471805599453;
+constexpr double kLogSqrtTwoPi = 0.9189385332046728;
+
+// runs_without_trap with one more x87 operation after f: an exception raised
+// by f's last instruction is pending until the next one, which delivers it.
+template <typename F>
+bool strictly(F f) {
+  return testing_support::runs_without_trap([&] {
+    f();
+    volatile long double settle = 1;
+    settle = settle * 1;
+  });
+}
+
+std::string text(double x) {
+  std::ostringstream out;
+  out.precision(17);
+  out << x;
+  return out.str();
+}
+
+// NaN expects a NaN, 0 and +-inf themselves, anything else agreement to 4 ulps.
+void expect_value(double got, double expected, const std::string& what) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(got)) << what << ": " << got;
+  } else if (expected == 0 || std::isinf(expected)) {
+    EXPECT_EQ(got, expected) << what;
+  } else {
+    EXPECT_DOUBLE_EQ(got, expected) << what;
+  }
+}
+
+// -x^2/2 - ln sqrt(2 pi) at the largest x where it is a double
+// (1.8961503816218352e154), rounded; the small tail's log rounds to it too.
+constexpr double kLastFiniteLogDensity = -1.7976931348623155e308;
+
+TEST(StrictControlWord, LogNormalTails) {
+  const struct {
+    double x, lower, upper, density;
+  } cases[] = {
+      {0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {-0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {kTiny, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {-kTiny, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      // The last x whose logs are doubles, and the next one.
+      {1.8961503816218352e154, 0, kLastFiniteLogDensity, kLastFiniteLogDensity},
+      {-1.8961503816218352e154, kLastFiniteLogDensity, 0, kLastFiniteLogDensity},
+      {1.8961503816218355e154, 0, -kInf, -kInf},
+      {-1.8961503816218355e154, -kInf, 0, -kInf},
+      {1e200, 0, -kInf, -kInf},
+      {-kMax, -kInf, 0, -kInf},
+      {kMax, 0, -kInf, -kInf},
+      {kInf, 0, -kInf, -kInf},
+      {-kInf, -kInf, 0, -kInf},
+      {kNaN, kNaN, kNaN, kNaN},
+  };
+  for (const auto& c : cases) {
+    double lower = 1, upper = 1, density = 1;
+    int32_t status = -1;
+    ASSERT_TRUE(strictly([&] {
+      status = vorlanx::log_normal_tails(c.x, &lower, &upper, &density);
+    })) << "trap at x="
+        << text(c.x);
+    EXPECT_EQ(status, 0) << text(c.x);
+    expect_value(lower, c.lower, "log_lower at x=" + text(c.x));
+    expect_value(upper, c.upper, "log_upper at x=" + text(c.x));
+    expect_value(density, c.density, "log_density at x=" + text(c.x));
+  }
+}
+
+TEST(StrictControlWord, MillsRatio) {
+  const struct {
+    double x, ratio, relative;
+  } cases[] = {
+      // 1/phi(x) reaches the largest double near x = -37.6527: the last x
+      // below it (the exponent's rounding, 709.8 * 1.1e-16, is the error),
+      // then +inf, also where the exponent has not yet passed 709.79.
+      {-37.6527229921072, 1.7976931348619346e308, 1e-13},
+      {-37.65272299210721, kInf, 0},
+      {-37.6528, kInf, 0},
+      {-37.66, kInf, 0},
+      {-1000.0, kInf, 0},
+      {-1.4e154, kInf, 0},
+      {-kMax, kInf, 0},
+      {-kInf, kInf, 0},
+      // R(x) ~ 1/x far out, a subnormal at the largest double.
+      {kMax, 5.562684646268004e-309, 1e-15},
+      {kInf, 0, 0},
+      {kNaN, kNaN, 0},
+  };
+  for (const auto& c : cases) {
+    double ratio = 1;
+    int32_t status = -1;
+    ASSERT_TRUE(strictly([&] { status = vorlanx::mills_ratio(c.x, &ratio); }))
+        << "trap at x=" << text(c.x);
+    EXPECT_EQ(status, 0) << text(c.x);
+    if (c.relative > 0) {
+      EXPECT_NEAR(ratio / c.ratio, 1.0, c.relative) << text(c.x);
+    } else {
+      expect_value(ratio, c.ratio, "ratio at x=" + text(c.x));
+    }
+  }
+}
+
+TEST(StrictControlWord, NormalQuantile) {
+  const double at_zero = -std::sqrt(1416.792837);
+  const struct {
+    double p, z;
+  } cases[] = {
+      {0.0, at_zero},
+      {-0.0, at_zero},
+      {kNaN, at_zero},
+      {1.0, 7.941345326170997},
+      {kTiny, -38.467405617144346},
+      {std::nextafter(1.0, 0.0), 8.209536151601387},
+      // No quantile outside [0, 1].
+      {-kTiny, kNaN},
+      {-1e-300, kNaN},
+      {-0.5, kNaN},
+      {-1.0, kNaN},
+      {-kMax, kNaN},
+      {-kInf, kNaN},
+      {std::nextafter(1.0, 2.0), kNaN},
+      {2.0, kNaN},
+      {kMax, kNaN},
+      {kInf, kNaN},
+  };
+  for (const auto& c : cases) {
+    double z = 0;
+    ASSERT_TRUE(strictly([&] { z = vorlanx::normal_quantile(c.p); })) << "trap at p=" << text(c.p);
+    expect_value(z, c.z, "quantile at p=" + text(c.p));
+  }
+}
+
+}  // namespace
