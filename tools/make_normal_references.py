@@ -201,9 +201,12 @@ def normal_quantile_table():
 # ---- inverse Gaussian ----------------------------------------------------------
 
 def inverse_gaussian(x, lam):
+    """Phi(w-) + e^(2 lambda) (1 - Phi(w+)), w-+ = sqrt(lambda/x) (x -+ 1). As
+    w+^2/2 - w-^2/2 = 2 lambda, the second term is phi(w-) R(w+) with R the
+    Mills ratio: no exponent of 2 lambda to cancel, whatever the shape."""
     x, lam = mp.mpf(x), mp.mpf(lam)
     w = mp.sqrt(lam / x)
-    return lower_tail(w * (x - 1)) + mp.exp(2 * lam) * upper_tail(w * (x + 1))
+    return lower_tail(w * (x - 1)) + mp.exp(log_density(w * (x - 1))) * mills(w * (x + 1))
 
 
 def inverse_gaussian_by_quadrature(x, lam):
@@ -234,6 +237,14 @@ def normal_inverse_gaussian_table():
                     if abs(check - f) > mp.mpf(10) ** -30 * f:
                         sys.exit("quadrature disagrees at x=%r lambda=%r" % (x, lam))
             rows.append([repr(x), repr(lam), text(f)])
+    # Shapes up to the largest double, 2 lambda beyond it from DBL_MAX/2 on:
+    # a step at 1, F(1) = 1/2 + phi(0) R(2 sqrt(lambda)), F below 1 far below
+    # the double range.
+    huge = [1e100, 1e300, 8.988465674311579e307, 8.98846567431158e307, 1e308,
+            1.7976931348623157e308]
+    for lam in huge:
+        for x in (1.0, 1.0000000000000002, 2.0, 1e300):
+            rows.append([repr(x), repr(lam), text(at_two_precisions(lambda: inverse_gaussian(x, lam)))])
     write("normal_inverse_gaussian.csv", ["x", "lambda", "cdf"], rows)
 
 

@@ -23,6 +23,18 @@ TEST(InverseGaussian, AgreesWithReferenceIncludingLargeShapes) {
   EXPECT_LE(large.max_relative(), 2e-13) << large.where_relative();
 }
 
+// From lambda = DBL_MAX/2 on, 2 lambda lies beyond the double range; up to
+// DBL_MAX the distribution is a step at 1 to double precision, with
+// F(1) = 1/2 + phi(0) R(2 sqrt(lambda)) rounding to 1/2.
+TEST(InverseGaussian, HugeShapesAreAStepAtOne) {
+  const auto huge = reference::select(
+      reference::load(VORLANX_TEST_DATA, "normal_inverse_gaussian.csv"),
+      [](const reference::Row& r) { return r.number("lambda") >= 1e100; }, " (lambda >= 1e100)");
+  auto row = accuracy::measure_inverse_gaussian(huge);
+  EXPECT_GE(row.points(), 24);
+  EXPECT_EQ(row.max_relative(), 0) << row.where_relative();
+}
+
 TEST(InverseGaussian, SpecialPoints) {
   EXPECT_EQ(inverse_gaussian_cdf(0.0, 1.0), 0.0);
   EXPECT_EQ(inverse_gaussian_cdf(NAN, 1.0), 0.0);

@@ -168,4 +168,62 @@ TEST(StrictControlWord, NormalQuantile) {
   }
 }
 
+TEST(StrictControlWord, InverseGaussian) {
+  const double below_one = std::nextafter(1.0, 0.0), above_one = std::nextafter(1.0, 2.0);
+  const struct {
+    double x, lambda, cdf;
+  } cases[] = {
+      {0.0, 1.0, 0},
+      {-0.0, 1.0, 0},
+      {kNaN, 1.0, 0},
+      {kNaN, kNaN, 0},
+      // Negative or NaN arguments: the square roots' NaN.
+      {-1.0, 1.0, kNaN},
+      {-kTiny, 1.0, kNaN},
+      {-kInf, 1.0, kNaN},
+      {1.0, -1.0, kNaN},
+      {1.0, -kTiny, kNaN},
+      {1.0, -kInf, kNaN},
+      {1.0, kNaN, kNaN},
+      {kTiny, kNaN, kNaN},
+      // F(inf) = 1, also for lambda = 0 where F = 1 everywhere.
+      {kInf, 0.0, 1},
+      {kInf, 1.0, 1},
+      {kInf, kMax, 1},
+      {kInf, kInf, 1},
+      {2.0, 0.0, 1},
+      {kTiny, 0.0, 1},
+      // The limit of infinite shapes: a step at 1 (at 1, 0 times inf).
+      {below_one, kInf, 0},
+      {above_one, kInf, 1},
+      {1.0, kInf, kNaN},
+      // Points near 0, where 1/sqrt(x) and the merged exponent
+      // -lambda (x - 1)^2 / (2x) leave the double range.
+      {kTiny, 1.0, 0},
+      {kTiny, 1e-300, 0},
+      {kTiny, kMax, 0},
+      {1e-300, 1e300, 0},
+      {2.2250738585072014e-308, 10.0, 0},
+      // Huge points and shapes.
+      {1e300, 1.0, 1},
+      {kMax, 1.0, 1},
+      {kMax, kMax, 1},
+      // Shapes from DBL_MAX/2 on, where 2 lambda overflows the double range:
+      // a step at 1 with F(1) = 1/2 to double precision.
+      {0.5, kMax, 0},
+      {below_one, kMax, 0},
+      {1.0, kMax / 2, 0.5},
+      {1.0, std::nextafter(kMax / 2, kInf), 0.5},
+      {1.0, kMax, 0.5},
+      {above_one, kMax, 1},
+      {2.0, 1e308, 1},
+  };
+  for (const auto& c : cases) {
+    double cdf = -1;
+    ASSERT_TRUE(strictly([&] { cdf = vorlanx::inverse_gaussian_cdf(c.x, c.lambda); }))
+        << "trap at x=" << text(c.x) << " lambda=" << text(c.lambda);
+    expect_value(cdf, c.cdf, "F at x=" + text(c.x) + " lambda=" + text(c.lambda));
+  }
+}
+
 }  // namespace
