@@ -6,6 +6,7 @@
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
+#include "normal/double_range.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_quantile.hpp"
 
@@ -38,6 +39,8 @@ constexpr double kValueTolerance = 1e-5;
 constexpr double kPointTolerance = 1e-5;
 // The previous point before the first iteration, so that it cannot pass.
 constexpr double kNoPreviousPoint = 1.7976931348623157e+308;
+// e^x for x above this lies beyond the double range (ln 2^1024 = 709.7827...).
+constexpr double kExponentBeyondDouble = 709.79;
 // Newton's method on the cubic model: steps per run, and the relative
 // step size (against max(|x|, kModelScaleFloor)) that ends it.
 constexpr int kModelSteps = 30;
@@ -101,6 +104,26 @@ void copy_step(ProbeArrays& a, int from, int to) {
   a.X[to] = a.X[from];
   a.F[to] = a.F[from];
   a.D[to] = a.D[from];
+}
+
+// f/F = e^(ln f - ln F), the slope of ln F, as a double (+inf beyond the
+// double range).
+double slope_of_log_lower(double log_density, double log_lower) {
+  const double exponent = log_density - log_lower;
+  if (exponent > kExponentBeyondDouble) return __builtin_inf();
+  return overflow_to_infinity(exponential(exponent));
+}
+
+// Newton's step for a log tail f with log density d towards the target:
+// x + direction (target - f) e^(f - d), as a double (+-inf beyond the double
+// range). On target the step is a zero, however large e^(f - d); an
+// infinite x and an infinite step back give NaN, as inf - inf does.
+double newton_step(double x, double direction, double target, double f, double d) {
+  const double miss = target - f;
+  if (miss == 0) return x + direction * miss;
+  const long double change = direction * miss * exponential(f - d);
+  if (__builtin_isinf(change) && x == -change) return default_nan();
+  return overflow_to_infinity(x + change);
 }
 
 int32_t probe(NormalMixture* mixture, int slot, ProbeArrays& a) {
@@ -225,8 +248,8 @@ int32_t search_setup(NormalMixture* mixture, ProbeArrays& a) {
   // Between mu[j-1] (slot 3) and mu[j] (slot 4).
   mixture->search_mode = MODE_BRACKETED;
   mixture->target = log_p;
-  a.D[kBracketHigh] = exponential(a.D[kBracketHigh] - a.L[kBracketHigh]);
-  a.D[kBracketLow] = exponential(a.D[kBracketLow] - a.L[kBracketLow]);
+  a.D[kBracketHigh] = slope_of_log_lower(a.D[kBracketHigh], a.L[kBracketHigh]);
+  a.D[kBracketLow] = slope_of_log_lower(a.D[kBracketLow], a.L[kBracketLow]);
   a.X[kNewPoint] = a.X[kBracketLow] + kNarrowing * sigma[j - 1];
   if (a.X[kNewPoint] < a.X[kBracketHigh]) {
     if (int32_t status = probe(mixture, kNewPoint, a)) return status;
@@ -259,13 +282,11 @@ int32_t quantile_search(NormalMixture* mixture) {
     double x;
     switch (mixture->search_mode) {
       case MODE_UPPER_TAIL:  // Newton's step for ln(1 - F) from the upper end
-        x = a.X[kUpperEnd] -
-            (target - a.F[kUpperEnd]) * exponential(a.F[kUpperEnd] - a.D[kUpperEnd]);
+        x = newton_step(a.X[kUpperEnd], -1, target, a.F[kUpperEnd], a.D[kUpperEnd]);
         if (!(x >= a.X[kLowerEnd])) x = a.X[kLowerEnd];
         break;
       case MODE_LOWER_TAIL:  // Newton's step for ln F from the lower end
-        x = a.X[kLowerEnd] +
-            (target - a.F[kLowerEnd]) * exponential(a.F[kLowerEnd] - a.D[kLowerEnd]);
+        x = newton_step(a.X[kLowerEnd], 1, target, a.F[kLowerEnd], a.D[kLowerEnd]);
         if (x > a.X[kUpperEnd]) x = a.X[kUpperEnd];
         break;
       case MODE_BRACKETED:
@@ -301,6 +322,13 @@ int32_t quantile_search(NormalMixture* mixture) {
   return 1;
 }
 
+// ln w; a weight that validation would refuse (a record marked as validated
+// by its caller) gives what the logarithm gives, -inf for 0, NaN below.
+double log_of_weight(double w) {
+  if (w > 0) return x87::natural_log(w);
+  return w == 0 ? -__builtin_inf() : default_nan();
+}
+
 }  // namespace
 
 double log_add_exp_clamped(double a, double b, int32_t clamp) {
@@ -323,7 +351,7 @@ int32_t mixture_log_tails(NormalMixture* mixture) {
       copy_missing_value(&mixture->log_density);
       return 1;
     }
-    const double log_weight = x87::natural_log(mixture->weights[k]);
+    const double log_weight = log_of_weight(mixture->weights[k]);
     lower = lower + log_weight;
     upper = upper + log_weight;
     density = (log_weight - static_cast<double>(x87::natural_log(s))) + density;
@@ -350,7 +378,7 @@ int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F
       return 0;
     case MODE_BRACKETED:
       F[slot] = L[slot];
-      D[slot] = exponential(D[slot] - L[slot]);  // f/F, the slope of ln F
+      D[slot] = slope_of_log_lower(D[slot], L[slot]);
       return 0;
     default:
       return kProbeUnknownMode;

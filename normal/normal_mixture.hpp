@@ -59,7 +59,9 @@ struct ProbeArrays {
 // log_density: per component, log_normal_tails((x - mu_k)/s_k) with
 // s_k = max(sigma_k, 1.053671212772351e-08) (a zero deviation acts as a step
 // smoothed over ~1e-8), shifted by ln w_k (and -ln s_k for the density),
-// accumulated by log_add_exp_clamped. Weights must be valid (in (0, 1]).
+// accumulated by log_add_exp_clamped. Weights must be valid (in (0, 1]); in
+// a record marked as validated by its caller, a weight of 0 adds nothing
+// (ln 0 = -inf) and a negative or NaN one adds NaN, without an exception.
 // Status 0; 1 when log_normal_tails failed, with the three results set to
 // the host's MissingValue. With no components the results stay kLogZero.
 // Accuracy (tests/data/normal_mixture_tails.csv, five mixtures, |x| <= 200):
@@ -71,7 +73,8 @@ int32_t mixture_log_tails(NormalMixture* mixture);
 // Evaluates the mixture at X[slot] (mixture->point = X[slot]), stores
 // L[slot], U[slot], D[slot] = ln f, and by search_mode F[slot] = L[slot]
 // (MODE_LOWER_TAIL), U[slot] (MODE_UPPER_TAIL), or L[slot] with
-// D[slot] = f/F, the slope of ln F (MODE_BRACKETED).
+// D[slot] = f/F, the slope of ln F (MODE_BRACKETED; +inf where it exceeds
+// the double range).
 // Status 0; mixture_log_tails' 1 with the arrays untouched; kProbeUnknownMode
 // for another search_mode, after L, U and D have been stored.
 int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F, double* D,
@@ -111,6 +114,9 @@ double log_add_exp_clamped(double a, double b, int32_t clamp);
 // step's error. Where F is flat the point found meets p to 2e-16.
 // A zero standard deviation at the smallest (largest) mean with p far below
 // (above) its step makes Newton's method cycle: status 1 at the cap.
+// No record raises an exception: a Newton step beyond the double range is
+// +-inf, one from an infinite point back by an infinite step NaN (inf - inf),
+// and on target it is 0 however small the density.
 int32_t normal_mixture(NormalMixture* mixture);
 
 }  // namespace vorlanx

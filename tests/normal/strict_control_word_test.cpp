@@ -226,4 +226,126 @@ TEST(StrictControlWord, InverseGaussian) {
   }
 }
 
+// ---- normal mixtures ------------------------------------------------------------
+
+class StrictMixture : public ::testing::Test {
+ protected:
+  void SetUp() override { host_.attach_directly(); }
+  qexhost::Host host_;
+};
+
+std::string describe(const Components& c) {
+  std::string s;
+  for (size_t k = 0; k < c.weights.size(); ++k)
+    s += " (w " + text(c.weights[k]) + " mu " + text(c.means[k]) + " sd " + text(c.sds[k]) + ")";
+  return s;
+}
+
+// Distribution mode: steps (zero and subnormal deviations act as 1e-8),
+// deviations so large that the whole line is near the mean, infinite
+// deviations and means, and a weight of the smallest subnormal.
+TEST_F(StrictMixture, DistributionModeValues) {
+  const Components zero{{0.5, 0.5}, {0, 1}, {0, 0}};
+  const Components subnormal{{0.5, 0.5}, {0, 1}, {kTiny, kTiny}};
+  const Components huge{{0.5, 0.5}, {0, 1}, {kMax, kMax}};
+  const Components infinite_sd{{0.5, 0.5}, {0, 1}, {1, kInf}};
+  const Components extreme_means{{0.5, 0.5}, {-kMax, kMax}, {1, 1}};
+  const Components infinite_means{{0.5, 0.5}, {-kInf, kInf}, {1, 1}};
+  const Components tiny_weight{{kTiny, 1}, {0, 1}, {1, 1}};
+  const double ln_quarter = std::log(0.25), ln_three_quarters = std::log(0.75);
+  const struct {
+    const Components* c;
+    double x, lower, upper, density;
+  } cases[] = {
+      {&zero, -kInf, kLogZero, 0, kLogZero},
+      {&zero, -kMax, kLogZero, 0, kLogZero},
+      {&zero, 1e154, 0, kLogZero, kLogZero},
+      {&zero, kInf, 0, kLogZero, kLogZero},
+      {&zero, 0.0, ln_quarter, ln_three_quarters, 16.756314571073933},
+      {&subnormal, kMax, 0, kLogZero, kLogZero},
+      {&subnormal, 0.0, ln_quarter, ln_three_quarters, 16.756314571073933},
+      {&huge, 0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi - std::log(kMax)},
+      {&huge, -kInf, kLogZero, 0, kLogZero},
+      {&huge, kInf, 0, kLogZero, kLogZero},
+      {&infinite_sd, 0.0, kLogHalf, kLogHalf, std::log(0.5) - kLogSqrtTwoPi},
+      {&infinite_sd, 1e200, std::log(0.75), std::log(0.25), kLogZero},
+      {&extreme_means, 0.0, kLogHalf, kLogHalf, kLogZero},
+      {&extreme_means, kMax, std::log(0.75), std::log(0.25), std::log(0.5) - kLogSqrtTwoPi},
+      {&extreme_means, kInf, 0, kLogZero, kLogZero},
+      {&infinite_means, 0.0, kLogHalf, kLogHalf, kLogZero},
+      {&tiny_weight, 1e300, 0, kLogZero, kLogZero},
+  };
+  for (const auto& c : cases) {
+    Components comps = *c.c;
+    NormalMixture m = accuracy::mixture_record(comps, 0);
+    m.point = c.x;
+    int32_t status = -1;
+    const std::string what = describe(*c.c) + " x=" + text(c.x);
+    ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); })) << "trap:" << what;
+    EXPECT_EQ(status, 0) << what;
+    expect_value(m.log_lower, c.lower, "log_lower" + what);
+    expect_value(m.log_upper, c.upper, "log_upper" + what);
+    expect_value(m.log_density, c.density, "log_density" + what);
+  }
+}
+
+// Pairings of hostile components, points and probabilities through
+// normal_mixture in both modes (as given, and marked as validated already, so
+// that refused weights and deviations reach the logarithms), and through
+// mixture_probe in each search mode and an unknown one: no trap, statuses
+// from their sets, log tails never above 0.
+TEST_F(StrictMixture, HostileComponentsRaiseNoTrap) {
+  const double sds[] = {0.0, kTiny, 1e-300, 1.0, 1e154, kMax, kInf, kNaN};
+  const double means[] = {0.0, 1e-300, 1e10, -1e154, -kMax, kMax, kInf, -kInf, kNaN};
+  const double weights[] = {0.5, kTiny, 1.0 - 1e-16, 0.0, -0.5, kNaN, kInf};
+  const double points[] = {0.0, -1e10, 1e154, -kMax, kInf, -kInf, kNaN};
+  const double probabilities[] = {kTiny, 1e-300, 0.3, 0.5, std::nextafter(1.0, 0.0), 1.0};
+  int calls = 0;
+  for (double s0 : sds)
+    for (double s1 : {0.0, 1.0, kMax})
+      for (double m0 : means)
+        for (double m1 : {0.0, kMax, -kInf})
+          for (double w0 : weights)
+            for (int32_t flags : {0, vorlanx::MIXTURE_VALIDATED}) {
+              const Components given{{w0, 1 - w0}, {m0, m1}, {s0, s1}};
+              const std::string what = describe(given) + " flags " + std::to_string(flags);
+              for (double x : points) {
+                Components c = given;
+                NormalMixture m = accuracy::mixture_record(c, 0);
+                m.flags = flags;
+                m.point = x;
+                int32_t status = -1;
+                ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); }))
+                    << "trap in distribution mode:" << what << " x=" << text(x);
+                EXPECT_FALSE(m.log_lower > 0 || m.log_upper > 0) << what << " x=" << text(x);
+                // The probe of the search, in each mode and an unknown one.
+                const int32_t mode = vorlanx::MODE_LOWER_TAIL + calls % 4;
+                vorlanx::ProbeArrays a{};
+                a.X[2] = x;
+                m.search_mode = mode;
+                ASSERT_TRUE(strictly([&] {
+                  status = vorlanx::mixture_probe(&m, 2, a.X, a.F, a.D, a.L, a.U);
+                })) << "trap in mixture_probe:"
+                    << what << " x=" << text(x) << " mode " << mode;
+                EXPECT_EQ(status, mode > vorlanx::MODE_UPPER_TAIL ? vorlanx::kProbeUnknownMode : 0)
+                    << what;
+                calls += 2;
+              }
+              for (double p : probabilities) {
+                Components c = given;
+                NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+                m.flags = flags;
+                m.probability = p;
+                int32_t status = -1;
+                ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); }))
+                    << "trap in quantile mode:" << what << " p=" << text(p);
+                if (flags != 0) {
+                  EXPECT_TRUE(status == 0 || status == 1) << what << " p=" << text(p);
+                }
+                ++calls;
+              }
+            }
+  EXPECT_GT(calls, 50000);
+}
+
 }  // namespace
