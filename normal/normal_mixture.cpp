@@ -202,6 +202,20 @@ bool model_step(const ProbeArrays& arrays, double target, double* next) {
   return true;
 }
 
+// A model step onto an end of the enclosing bracket whose value misses the
+// target makes no progress: probing the end again leaves every slot as it
+// was, and the next model step is the same one.
+bool misses_at(const ProbeArrays& a, int end, double target, double x) {
+  return x == a.X[end] && !(__builtin_fabs(a.F[end] - target) < kValueTolerance);
+}
+bool stalls_at_an_end(const ProbeArrays& a, double target, double x) {
+  return misses_at(a, kBracketLow, target, x) || misses_at(a, kBracketHigh, target, x);
+}
+
+// The midpoint of the enclosing bracket: the step where the model makes no
+// progress or leaves the bracket from both ends.
+double bisection(const ProbeArrays& a) { return 0.5 * a.X[kBracketLow] + 0.5 * a.X[kBracketHigh]; }
+
 // Slot 3 to the lower and slot 4 to the upper end of the working interval.
 void bracket_to_interval(ProbeArrays& a) {
   copy_slot(a, kBracketLow, kLowerEnd);
@@ -290,7 +304,7 @@ int32_t quantile_search(NormalMixture* mixture) {
         if (x > a.X[kUpperEnd]) x = a.X[kUpperEnd];
         break;
       case MODE_BRACKETED:
-        if (!model_step(a, target, &x)) return 1;
+        if (!model_step(a, target, &x) || stalls_at_an_end(a, target, x)) x = bisection(a);
         break;
       default:
         return 1;

@@ -100,14 +100,17 @@ double log_add_exp_clamped(double a, double b, int32_t clamp);
 // chooses Newton's method on ln F below the smallest mean, on ln(1 - F)
 // above the largest, and between two means a bracket narrowed by five
 // standard deviations from each side, stepped by the root of the cubic
-// Hermite model of ln F. It stops when, for the new point, ln F (or
-// ln(1 - F)) is within 1e-5 of its target and the point moved less than
-// 1e-5; at most 40 iterations.
+// Hermite model of ln F; where the model's step lands on an end of the
+// bracket whose value misses the target (it would repeat forever: a narrow
+// component makes ln F steep over a bracket narrower than the model's
+// Newton tolerance), or its Newton runs leave the bracket from both ends,
+// the step bisects the bracket instead. It stops when, for the new point,
+// ln F (or ln(1 - F)) is within 1e-5 of its target and the point moved less
+// than 1e-5; at most 40 iterations.
 // Status 0 on success; 1 when log_normal_tails failed, after 40 iterations
-// (point holds the last iterate), when the model's Newton runs left the
-// bracket from both ends, or when quantile mode is asked with p outside
-// (0, 1) (NaN included) or without components (then nothing is read or
-// written); validation codes as above.
+// (point holds the last iterate), or when quantile mode is asked with p
+// outside (0, 1) (NaN included) or without components (then nothing is read
+// or written); validation codes as above.
 // Accuracy (tests/data/normal_mixture_quantile.csv, five mixtures, p from
 // 1e-200 to 1 - 1e-15): within 2.7e-12 relative of the root of F(x) = p
 // (2.2e-13 absolute for roots below 1e-3); the stopping test leaves the last
