@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both artifacts and runs every test:
-# native, and the Windows build under Wine; then the unit tests again with
-# the module's code under AddressSanitizer and UBSan, and each fuzz target
-# for 30 seconds from its committed seeds.
+# native, and the Windows build under Wine; checks that docs/accuracy.md is
+# what scripts/accuracy writes now; then the unit tests again with the
+# module's code under AddressSanitizer and UBSan, and each fuzz target for
+# 30 seconds from its committed seeds.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup
 scripts/build
 ctest --test-dir build/native --output-on-failure -j "$(nproc)"
+scripts/accuracy --check
 
 cmake -S . -B build/sanitize -G Ninja -DVORLANX_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j "$(nproc)" >/dev/null

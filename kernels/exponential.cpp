@@ -12,8 +12,11 @@ namespace {
 // its bits (one unit above the double nearest to that decimal).
 constexpr double kRecordResultValue = __builtin_bit_cast(double, 0x7FEFFFFFD7B96099ull);
 
-constexpr long double kInt32Low = -2147483648.0L;
-constexpr long double kInt32High = 2147483647.0L;
+constexpr double kInt32Low = -2147483648.0;
+constexpr double kInt32High = 2147483647.0;
+
+// From 2^16384 on a value lies beyond the extended range.
+constexpr long double kExtendedOverflowExponent = 16384.0L;
 
 // floor(t): rounds under round-down with the caller's other control bits.
 long double floor_extended(long double t) {
@@ -23,14 +26,28 @@ long double floor_extended(long double t) {
 }
 
 // 2^t for any finite t: n = floor(t), f = t - n in [0, 1),
-// ((2^f - 1) + 1) * 2^n.
+// ((2^f - 1) + 1) * 2^n. From t = 16384 on the scaling would overflow: +inf
+// instead (a quiet comparison, since t may be a NaN, which passes on).
 long double two_to(long double t) {
+  if (__builtin_isgreaterequal(t, kExtendedOverflowExponent)) return __builtin_infl();
   const long double n = floor_extended(t);
   return x87::scale(x87::two_to_minus_one(t - n) + 1.0L, n);
 }
 
-// |x|^y for x != 0: 2^t with t = y*log2|x|; |t| < 1 needs no scaling.
-long double magnitude_power(long double magnitude, double y) {
+// m^y for m > 0 with m or y not finite, as the limits of 2^(y log2 m): a NaN
+// exponent gives NaN; 1^(+-inf) and inf^0 have no limit (NaN); otherwise the
+// power grows to +inf where m > 1 and y > 0 or m < 1 and y < 0, and falls
+// to +0 where the signs disagree.
+long double power_beyond_finite(double magnitude, double y) {
+  if (__builtin_isnan(y)) return y;
+  if (magnitude == 1.0 || y == 0.0) return __builtin_nanl("");
+  return (magnitude > 1.0) == (y > 0.0) ? __builtin_infl() : 0.0L;
+}
+
+// m^y for m = |x| > 0: 2^t with t = y*log2(m); |t| < 1 needs no scaling.
+long double magnitude_power(double magnitude, double y) {
+  // fyl2x would be invalid for 0 * inf and the reduction for inf - inf.
+  if (!is_finite(magnitude) || !is_finite(y)) return power_beyond_finite(magnitude, y);
   const long double t = x87::y_log2_x(y, magnitude);
   if (t > -1.0L && t < 1.0L) return x87::two_to_minus_one(t) + 1.0L;
   return two_to(t);
@@ -63,7 +80,7 @@ long double power(double x, double y) {
     if (!(y >= kInt32Low && y <= kInt32High)) return domain_error(x, y);
     const int32_t k = x87::store_int32(y);
     if (k != y) return domain_error(x, y);
-    const long double m = magnitude_power(-static_cast<long double>(x), y);
+    const long double m = magnitude_power(-x, y);
     return (k & 1) ? -m : m;
   }
   if (x == 0 && y > 0) return 0.0L;

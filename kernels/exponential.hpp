@@ -13,22 +13,31 @@ namespace vorlanx {
 
 // e^x = 2^t with t = x*log2(e): n = floor(t) (round-down control word, saved
 // and restored), f = t - n in [0, 1), result ((2^f - 1) + 1) * 2^n.
-// No range check: beyond the extended range the scaling overflows to +inf or
-// underflows to 0; a value beyond the double range stays finite until a
-// caller rounds it to double. exponential(0) = 1 exactly; e^-inf = 0 and
-// e^inf = inf.
+// Beyond the extended range (t >= 16384, x from about 11356.52 on) the
+// result is +inf, given by a range test rather than an overflowing scaling;
+// below it the scaling underflows to 0. A value beyond the double range
+// stays finite until a caller rounds it to double. exponential(0) = 1
+// exactly; e^-inf = 0, e^inf = inf, a NaN gives NaN.
 long double exponential(double x);
 
 // ln of the smallest normal double, to the digits the routines use: below
 // it e^x is a subnormal or 0 in double, and a term or a density is taken as 0.
 constexpr double kLogSmallestNormal = -708.3964185;
 constexpr double kSmallestNormal = 2.2250738585072014e-308;  // 2^-1022
+// 2^1024 - 2^970, halfway between the largest double and 2^1024: an
+// extended value of this magnitude or more rounds to an infinity in double
+// (and raises overflow), a smaller one to a finite double.
+constexpr long double kDoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
 
 // x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in
-// exponential. Negative x: y must be an integer in the int32 range, the sign
-// follows its parity. Zero x: +0 for y > 0. Domain errors (negative x with
-// any other y, zero x with y <= 0, 0^0 included) go to host_math_error with
-// the math error record, and power has no result of its own for them.
+// exponential (+inf from t >= 16384 on). Negative x: y must be an integer in
+// the int32 range, the sign follows its parity. Zero x: +0 for y > 0. Domain
+// errors (negative x with any other y, zero x with y <= 0 or NaN, 0^0
+// included) go to host_math_error with the math error record, and power has
+// no result of its own for them. Non-finite operands take the limits of
+// 2^(y log2|x|): |x|^(+-inf) is +inf or +0 by whether |x| > 1 and y > 0
+// agree, inf^y is +inf for y > 0 and +0 for y < 0, 1^(+-inf) and inf^0 are
+// NaN, a NaN x or y gives NaN (a NaN y with x <= 0 is a domain error).
 long double power(double x, double y);
 
 // x = m * 2^e with 0.5 <= |m| < 1 (sign of x); x = 0 gives m = x, e = 0.

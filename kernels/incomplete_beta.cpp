@@ -30,6 +30,28 @@ constexpr double kFallbackSmall = 100.0;
 constexpr double kOneThird = 0.3333333333333333;
 constexpr double kOneNinth = 0.1111111111111111;
 
+// The end value for a log density L below the double range: 1 where x lies
+// above the mean a / (a + b), 0 at or below it, provided the tail between x
+// and that end is below about 2^-1021, so that the end value is the result
+// within rounding; -1 where it is not. Below the mean
+//   I_x(a, b) = D x (1 - x) / a * 2F1(a + b, 1; a + 1; x)
+// (Abramowitz and Stegun 26.5.23 with 15.3.3, D the density), whose term
+// ratios x (a + b + n) / (a + 1 + n) stay below max(a / (a + 1), x), so that
+// I_x(a, b) <= D x (1 + 1/a); above it, 1 - I_x(a, b) <= D (1 - x)(1 + 1/b).
+// With c the shape of the end and w the distance of x from it, the tail is
+// below 2 D whenever c >= 1; for c < 1 it is below 2 D w / c, which the test
+// L + ln w - ln c < ln DBL_MIN keeps small. The test fails for tiny shapes,
+// whose density is tiny everywhere while their mass sits at both ends.
+int32_t end_value_below_range(double x, double a, double b, double log_density) {
+  const bool above_mean = x > a / (a + b);
+  const double c = above_mean ? b : a;
+  if (c < 1.0) {
+    const long double log_w = above_mean ? log_one_plus(-x) : x87::natural_log(x);
+    if (!(log_density + log_w - x87::natural_log(c) < kLogSmallestNormal)) return -1;
+  }
+  return above_mean ? 1 : 0;
+}
+
 }  // namespace
 
 bool beta_continued_fraction(double s, double q, double y, double one_minus_y, double tolerance,
@@ -103,10 +125,21 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
     const double log_x_term = static_cast<double>((a - 1.0) * x87::natural_log(x));
     const double log_terms = static_cast<double>(log_x_term + (b - 1.0) * log_one_plus(-x));
     const double log_density = static_cast<double>(log_terms - log_beta(a, b));
-    if (log_density < kLogSmallestNormal) {
-      r = x > a / (a + b) ? 1.0L : 0.0L;
+    const int32_t end =
+        log_density < kLogSmallestNormal ? end_value_below_range(x, a, b, log_density) : -1;
+    if (end >= 0) {
+      r = end;
     } else {
-      d = static_cast<double>(exponential(log_density));
+      // The density output rounded to double, +inf beyond the double range
+      // (a shape below 1 at a subnormal x). The result takes it as stored
+      // where it is a normal double, and its extended value where the double
+      // has lost digits or overflowed.
+      const long double extended_density = exponential(log_density);
+      d = __builtin_isless(extended_density, kDoubleOverflowThreshold)
+              ? static_cast<double>(extended_density)
+              : __builtin_inf();
+      const long double density_factor =
+          log_density < kLogSmallestNormal || !is_finite(d) ? extended_density : d;
       // The complement when x lies more than two standard deviations above
       // the mean, or above the mean by the simpler test.
       const bool complement =
@@ -123,9 +156,10 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
         if (shifted) {
           // s - 1 and s + q - 1 are p and p + q: taken from p itself, since
           // s = p + 1 in double has lost the low digits of a small p.
-          r = ((p + static_cast<long double>(q)) * f * y / s + one_minus_y) * y * d / p;
+          r = ((p + static_cast<long double>(q)) * f * y / s + one_minus_y) * y * density_factor /
+              p;
         } else {
-          r = static_cast<long double>(f) * y * d / s;
+          r = static_cast<long double>(f) * y * density_factor / s;
         }
         if (complement) r = 1.0L - r;
       } else if ((a > kFallbackLarge && b > kFallbackSmall) ||

@@ -8,7 +8,9 @@ namespace vorlanx {
 constexpr double kBetaParameterLimit = 2147483647.0;
 
 // Status 0: *result = I_x(a, b) in [0, 1], *density = x^(a-1) (1-x)^(b-1) / B(a, b)
-//   (0.0 at x = 0, x = 1 and where the log density is below -708.3964185).
+//   (+inf beyond the double range; 0.0 at x = 0, x = 1, and where the log
+//   density is below -708.3964185 and the result is 0 or 1 within rounding:
+//   the end on x's side of the mean, unless both shapes are tiny).
 // Status 1: a or b above 2147483647; neither output is written.
 // Status -1: x outside [0, 1], a <= 0, b <= 0, a NaN, or the continued
 //   fraction failed outside the normal fallback; outputs -1.0 and 0.0.

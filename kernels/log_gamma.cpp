@@ -57,9 +57,15 @@ constexpr double kQ0 = 0.08333333333333427;
 constexpr double kQ1 = -0.0023812878804825234;
 constexpr double kQ2 = -0.178575454351365;
 
+// At and below this magnitude 1/x lies beyond the double range.
+constexpr double kLargestUninvertible = 0x1p-1024;
+
 }  // namespace
 
 long double log_gamma_correction(double x) {
+  // 1/x beyond the double range (x = 0 included): the series' limit, -inf
+  // as x falls to +0 and +inf as it rises to -0.
+  if (__builtin_fabs(x) <= kLargestUninvertible) return __builtin_copysignl(__builtin_infl(), -x);
   const long double y = 1.0L / x;
   const long double y2 = y * y;
   return static_cast<double>(y) * horner(kStirling, y2);
@@ -70,6 +76,7 @@ long double log_gamma(double x) {
   if (__builtin_fabs(x - 1.0) < kEqualityTolerance || __builtin_fabs(x - 2.0) < kEqualityTolerance)
     return 0.0L;
   if (x >= kStirlingSwitch) {
+    if (!is_finite(x)) return x;  // ln Gamma(+inf) = +inf
     return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + log_gamma_correction(x);
   }
   // Gamma(x) = h Gamma(z) with z in [1, 2]: at most 13 steps below 15.
@@ -128,8 +135,12 @@ long double log_beta(double a, double b) {
   }
   // Large p: ln Gamma(q) + the Stirling remainders, with the large terms of
   // ln Gamma(p) - ln Gamma(p + q) cancelled analytically.
-  const double t =
-      static_cast<double>((s - 0.5L) * log_one_plus(-q / s) - q * x87::natural_log(p) + q);
+  // T leaves the double range where p + q does (an infinite p included) and
+  // from about q = 2.5e305 on: there T rounds to -inf, and so does ln B.
+  if (!is_finite(s)) return -__builtin_infl();
+  const long double t_extended = (s - 0.5L) * log_one_plus(-q / s) - q * x87::natural_log(p) + q;
+  if (!__builtin_isgreater(t_extended, -kDoubleOverflowThreshold)) return -__builtin_infl();
+  const double t = static_cast<double>(t_extended);
   const double with_q = static_cast<double>(t + log_gamma(q));
   const double with_p = static_cast<double>(with_q + log_gamma_correction(p));
   return with_p - log_gamma_correction(s);

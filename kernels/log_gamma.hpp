@@ -7,16 +7,22 @@ namespace vorlanx {
 constexpr double kLogGammaFailure = -99.0;
 constexpr double kLogBetaFailure = 99.0;
 
-// ln Gamma(x) for x > 0; -99.0 for x <= 0 or NaN.
+// ln Gamma(x) for x > 0 (+inf at +inf); -99.0 for x <= 0 or NaN.
 long double log_gamma(double x);
 // ln Gamma(x) - [(x - 0.5) ln x - x + ln sqrt(2 pi)], Stirling's series
-// (six terms), for x > 0; no argument check.
+// (six terms), meant for large x. Where 1/x leaves the double range
+// (|x| <= 2^-1024, zeros included) the series' limit: -inf for x >= +0,
+// +inf for x <= -0.
 long double log_gamma_correction(double x);
 // ln(1 + x) for x > -1, accurate near 0; -1 gives -inf, below -1 NaN.
 long double log_one_plus(double x);
 // ln(e^a + e^b) without overflow.
 long double log_add_exp(double a, double b);
-// ln B(a, b) for a, b > 0; +99.0 for a <= 0, b <= 0 or NaN.
+// ln B(a, b) for a, b > 0; +99.0 for a <= 0, b <= 0 or NaN. -inf where the
+// large-parameter form's terms leave the double range: an infinite shape,
+// a + b beyond DBL_MAX, or the smaller shape above about 2.5e305 (there the
+// form's first sum rounds to -inf in double, though ln B itself may lie in
+// the double range).
 long double log_beta(double a, double b);
 
 }  // namespace vorlanx

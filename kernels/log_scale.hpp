@@ -12,9 +12,9 @@ constexpr double kLogZero = -9007199254740992.0;
 // ln(1 - e^L) = log_one_plus(-e^L) for a log-probability L. e^L is formed
 // as e^L0 (1 + L1), L0 = L rounded to double and L1 the rest, so that an
 // extended L loses nothing; it counts as 0 below the double range (L below
-// -746, -inf included), and where it rounds to 1 or above in double (L = 0,
-// or rounded above it) the result is kLogZero rather than the -inf or NaN of
-// log_one_plus(-1) or below. A NaN gives NaN.
+// -746, -inf included), and where it rounds to 1 or above in double (L at
+// or just below 0, and every L above, +inf included) the result is kLogZero
+// rather than the -inf or NaN of log_one_plus(-1) or below. A NaN gives NaN.
 double log_one_minus_exp(long double log_probability);
 
 }  // namespace vorlanx

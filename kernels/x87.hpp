@@ -2,6 +2,14 @@
 // is one instruction (or a constant load) on 80-bit extended values; the
 // callers keep to the valid input ranges stated here. This is the only file
 // of the project that contains inline assembly.
+//
+// Every statement names each x87 register it touches through its operands
+// (t = st(0), u = st(1)) or its clobbers, and pushes only what its outputs
+// account for, so that the compiler keeps room on the eight-register stack:
+// f2xm1, frndint, fsqrt work in place on st(0); fyl2x reads st(0) and st(1)
+// and pops one (st(1) clobbered); fscale reads st(1) and leaves it;
+// fxtract turns one input into two outputs; a constant load is its one
+// output; fistp pops its input (the "st" clobber).
 #pragma once
 
 #include <cstdint>
@@ -48,19 +56,23 @@ inline long double y_log2_x(long double y, long double x) {
   return r;
 }
 
-// fldln2 + fyl2x: ln x, for x > 0.
-inline long double natural_log(long double x) {
-  long double r;
-  __asm__("fldln2\n\tfxch %%st(1)\n\tfyl2x" : "=t"(r) : "0"(x));
-  return r;
-}
-
 // fldl2e: log2(e) to the full 64-bit significand.
 inline long double log2_e() {
   long double r;
   __asm__("fldl2e" : "=t"(r));
   return r;
 }
+
+// fldln2: ln 2 to the full 64-bit significand.
+inline long double ln_2() {
+  long double r;
+  __asm__("fldln2" : "=t"(r));
+  return r;
+}
+
+// fldln2 + fyl2x: ln x = ln 2 * log2(x), for x > 0. The constant is loaded by
+// its own statement, so that the compiler reserves its register.
+inline long double natural_log(long double x) { return y_log2_x(ln_2(), x); }
 
 // fscale: x * 2^n for an integral n; exact unless the result leaves the
 // extended range (overflow to infinity, underflow to zero or a subnormal).

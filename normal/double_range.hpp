@@ -5,15 +5,13 @@
 #pragma once
 
 #include "kernels/double_bits.hpp"
+#include "kernels/exponential.hpp"
 
 namespace vorlanx {
 
-// Extended values of at least this magnitude round to +-inf in double (to
-// nearest): halfway between the largest double, 2^1024 - 2^971, and 2^1024.
-constexpr long double kDoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
-
-// v, or +-inf where v rounded to double would overflow; a NaN passes. The
-// result stores to double without an exception.
+// v, or +-inf where v rounded to double would overflow (from
+// kDoubleOverflowThreshold on); a NaN passes. The result stores to double
+// without an exception.
 inline long double overflow_to_infinity(long double v) {
   if (!__builtin_isgreaterequal(__builtin_fabsl(v), kDoubleOverflowThreshold)) return v;
   return __builtin_signbit(v) ? -__builtin_infl() : __builtin_infl();

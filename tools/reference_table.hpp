@@ -27,7 +27,9 @@ struct Row {
     if (it == columns->end()) throw std::runtime_error("no column " + column);
     return fields.at(it->second);
   }
-  double number(const std::string& column) const { return std::strtod(text(column).c_str(), nullptr); }
+  double number(const std::string& column) const {
+    return std::strtod(text(column).c_str(), nullptr);
+  }
   long double extended(const std::string& column) const {
     return std::strtold(text(column).c_str(), nullptr);
   }

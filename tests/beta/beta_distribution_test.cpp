@@ -47,22 +47,6 @@ BetaDistribution quantile_of(double a, double b, double p) {
 
 // ---- beta_log_density ------------------------------------------------------
 
-// The error is that of the terms (a - 1) ln x, (b - 1) ln(1 - x), ln B(a, b):
-// the double rounding of ln B dominates for large shapes (3e-9 at 1e7).
-TEST_F(BetaDistributionTest, LogDensityAgreesWithReference) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "beta_tails.csv");
-  const struct {
-    reference::Table rows;
-    double bound;
-  } sets[] = {{accuracy::beta_moderate_shapes(table), 3e-12},
-              {accuracy::beta_large_shapes(table), 1e-8},
-              {accuracy::beta_huge_shapes(table), 5e-6}};  // ulp(ln B) = 1e-6 at 2e9
-  for (const auto& set : sets) {
-    const auto row = accuracy::measure_beta_log_density(set.rows);
-    EXPECT_LE(row.max_relative(), set.bound) << row.set() << " " << row.where_relative();
-  }
-}
-
 TEST_F(BetaDistributionTest, LogDensityAtTheEnds) {
   double out = kSentinel;
   ASSERT_EQ(vorlanx::beta_log_density(0.0, 1.0, 3.0, &out), 0);

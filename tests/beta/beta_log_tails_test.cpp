@@ -6,7 +6,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 #include "kernels/log_scale.hpp"
 #include "host/host.hpp"
@@ -15,7 +14,6 @@
 
 namespace {
 
-using accuracy::BetaMethod;
 using vorlanx::BetaDistribution;
 using vorlanx::kLogZero;
 
@@ -42,33 +40,6 @@ BetaDistribution record_at(double x, double a, double b) {
   return r;
 }
 
-// The continued fraction's results: the error of both logs grows with the
-// shapes, since the log density's terms (a - 1) ln x, (b - 1) ln(1 - x) and
-// ln B(a, b) reach 1e7 and more, and the double rounding of ln B (about
-// 2e-9 at a = b = 1e7) passes into every log tail. Deep tails (the smaller
-// below e^-708.4, underflowing in double) keep their relative accuracy: the
-// error is absolute in the log, the log large.
-TEST_F(BetaLogTails, ReferenceGridBySize) {
-  const auto fraction = accuracy::beta_by_method(grid(), BetaMethod::kContinuedFraction);
-  const struct {
-    reference::Table rows;
-    double bound;
-  } sets[] = {
-      {accuracy::beta_moderate_shapes(fraction), 5e-11},
-      {accuracy::beta_large_shapes(fraction), 3e-8},
-      {accuracy::beta_huge_shapes(fraction), 5e-6},  // ln B rounds by 1e-6 at 2e9
-      {accuracy::beta_deep_tails(fraction), 2e-11},
-  };
-  for (const auto& set : sets) {
-    ASSERT_FALSE(set.rows.rows.empty()) << set.rows.subset;
-    for (const auto& row :
-         {accuracy::measure_beta_log_lower(set.rows), accuracy::measure_beta_log_upper(set.rows)}) {
-      EXPECT_LE(row.max_relative(), set.bound)
-          << row.routine() << " " << row.set() << " " << row.where_relative();
-    }
-  }
-}
-
 // A larger tail within e^-1e-308 of 1 has a log below the normal double
 // range, where the routine can only return 0 or a subnormal.
 TEST_F(BetaLogTails, LargerTailBelowTheDoubleRangeIsZero) {
@@ -80,36 +51,6 @@ TEST_F(BetaLogTails, LargerTailBelowTheDoubleRangeIsZero) {
       const double got = column[4] == 'l' ? t.log_lower : t.log_upper;
       EXPECT_LE(std::fabs(got), DBL_MIN) << "line " << r.line << " " << column;
     }
-  }
-}
-
-// How often each method is taken over the grid (printed for the record),
-// and the accuracy of the rows each fallback served.
-TEST_F(BetaLogTails, MethodsOverTheGrid) {
-  const auto counts = accuracy::count_methods(grid());
-  for (const auto& [method, count] : counts)
-    std::printf("beta_log_tails over beta_tails.csv: %s %d\n", accuracy::method_name(method),
-                count);
-  const struct {
-    BetaMethod method;
-    double bound;
-  } fallbacks[] = {
-      // Shapes of 1e6 and more, near the mean. The integral is the larger
-      // tail, L = ln(1 - s); its error, that of ln B(a, b) in the integrand
-      // (1e-7 at a = b = 1e8), is relative to s in both logs: 1e-4 at
-      // s = 1e-3, three standard deviations out.
-      {BetaMethod::kIntegration, 2e-4},
-      // Shapes of 1e8 and 2e9: Paulson's cube-root approximation, whose
-      // error falls as 1/a.
-      {BetaMethod::kNormalApproximation, 5e-6},
-  };
-  for (const auto& f : fallbacks) {
-    const auto rows = accuracy::beta_by_method(grid(), f.method);
-    ASSERT_FALSE(rows.rows.empty()) << accuracy::method_name(f.method);
-    for (const auto& row :
-         {accuracy::measure_beta_log_lower(rows), accuracy::measure_beta_log_upper(rows)})
-      EXPECT_LE(row.max_relative(), f.bound)
-          << row.routine() << " " << row.set() << " " << row.where_relative();
   }
 }
 

@@ -50,15 +50,6 @@ double huge(double) { return 1e200; }
 
 constexpr double kUntouched = 42.0;
 
-// Every range kind, and the scaled mode on integrals of about e^13206 and
-// e^-10000: the estimates agree with the references to 1e-12, ten times
-// the requested 1e-13 (measured: see the accuracy table).
-TEST(Trapezoid, KnownIntegralsAgreeWithReference) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "beta_quadrature.csv");
-  const auto row = accuracy::measure_quadrature(accuracy::known_integrals(table));
-  EXPECT_LE(row.max_relative(), 1e-12) << row.where_relative();
-}
-
 TEST(Trapezoid, ScaledResultIsInUnitsOfTheBasePowerLeftInTheRecord) {
   accuracy::QuadratureCase c;
   accuracy::set_up_quadrature_case("scaled_gamma_2001", &c);

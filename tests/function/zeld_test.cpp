@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/host.hpp"
-#include "tools/reference_table.hpp"
+#include "tests/support/accuracy_bounds.hpp"
 
 namespace {
 
@@ -201,30 +201,18 @@ TEST_F(Zeld, FirstSampleCountsAboveTheSampleSizeAddNothing) {
   EXPECT_EQ(a.result, b.result);
 }
 
-// Against the definitions summed in mpmath (tools/make_zeld_references.py):
-// |ours - exact| <= 1e-10 |exact| + 1e-15 p. The absolute term allows for
-// each acceptance probability being formed as 1 - I in double.
+// Against the definitions summed in mpmath (tools/make_zeld_references.py)
+// through the loaded module: ZELD's rows of the accuracy table within their
+// bounds, and the control word left as the host set it.
 TEST_F(Zeld, AgreesWithHighPrecisionSumsOfTheDefinitions) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "zeld_plans.csv");
-  ASSERT_GT(table.rows.size(), 300u);
-  double worst = 0;
-  int worst_line = 0;
-  for (const auto& row : table.rows) {
-    const Plan plan{row.number("N"),  row.number("c1"), row.number("r1"), row.number("c2"),
-                    row.number("n1"), row.number("n2"), row.number("p")};
-    const auto e = zeld(row.text("option"), plan);
-    ASSERT_EQ(e.status, STATUS_OK) << "line " << row.line;
-    EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
-    const long double exact = row.extended("aoq");
-    const long double error = std::fabs(e.result - exact);
-    EXPECT_LE(error, 1e-10L * exact + 1e-15L * plan.p) << "line " << row.line;
-    if (exact > 1e-12L && error / exact > worst) {
-      worst = static_cast<double>(error / exact);
-      worst_line = row.line;
-    }
-  }
-  RecordProperty("max_relative_error_aoq_above_1e-12", std::to_string(worst));
-  std::printf("largest relative error where AOQ > 1e-12: %.3g (line %d)\n", worst, worst_line);
+  testing_support::expect_within_bounds(
+      "function", [](const std::string& option, const double numbers[7]) {
+        const Plan plan{numbers[0], numbers[1], numbers[2], numbers[3],
+                        numbers[4], numbers[5], numbers[6]};
+        const auto e = zeld(option, plan);
+        EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
+        return e.status == STATUS_OK ? e.result : NAN;
+      });
 }
 
 }  // namespace

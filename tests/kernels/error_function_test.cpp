@@ -1,33 +1,18 @@
 // erf, erfc and the normal distribution function.
+#include "kernels/error_function.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
-#include "kernels/error_function.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
+#include "tests/kernels/hostile.hpp"
 
 namespace {
 
 using vorlanx::error_function;
 using vorlanx::error_function_complement;
 using vorlanx::normal_cdf;
-
-TEST(ErrorFunction, WithinTwoTimesTenToTheMinus16AbsoluteOnTheWholeLine) {
-  auto row = accuracy::measure_erf(reference::load(VORLANX_TEST_DATA, "erf.csv"));
-  EXPECT_LE(row.max_absolute(), 2e-16) << row.where_absolute();
-}
-
-TEST(ErrorFunction, ComplementWithinTenToTheMinus13RelativeDownToUnderflow) {
-  auto row = accuracy::measure_erfc(reference::load(VORLANX_TEST_DATA, "erf.csv"));
-  EXPECT_LE(row.max_relative(), 1e-13) << row.where_relative();
-}
-
-// The argument x/sqrt(2) is rounded to double before erfc sees it, which
-// costs up to 2 (x/sqrt(2))^2 2^-53 relative: about 2e-13 at x = -37.
-TEST(ErrorFunction, NormalCdfAgreesWithReferenceDownToUnderflow) {
-  auto row = accuracy::measure_normal_cdf(reference::load(VORLANX_TEST_DATA, "normal_cdf.csv"));
-  EXPECT_LE(row.max_relative(), 3e-13) << row.where_relative();
-}
 
 TEST(ErrorFunction, Symmetries) {
   for (double x : {1e-20, 0.1, 0.46875, 0.5, 1.0, 3.99, 4.0, 4.01, 10.0, 27.0}) {
@@ -53,6 +38,57 @@ TEST(ErrorFunction, SpecialPointsAndEnds) {
   EXPECT_NEAR(normal_cdf(-1.96), 0.024997895148220435, 4e-17);
   EXPECT_EQ(normal_cdf(-38.0), 0.0);
   EXPECT_EQ(normal_cdf(10.0), 1.0);
+}
+
+// erf, erfc, Phi and the kernel in both modes at the ends of the line and
+// at its special doubles: the limits at the infinities, the sign of a zero
+// kept by erf, NaN for NaN, no exception anywhere.
+TEST(ErrorFunction, HostileArgumentsRaiseNothing) {
+  using hostile::exactly;
+  using hostile::kInf;
+  using hostile::kNaN;
+  using hostile::near;
+  constexpr double kSubnormal = 4.9406564584124654e-324;
+  const double large = 1003.7843389117924;
+  const struct {
+    double x;
+    hostile::Expected erf, erfc, phi;
+  } cases[] = {
+      {kInf, exactly(1.0), exactly(0.0), exactly(1.0)},
+      {-kInf, exactly(-1.0), exactly(2.0), exactly(0.0)},
+      {NAN, exactly(kNaN), exactly(kNaN), exactly(kNaN)},
+      {0.0, exactly(0.0), exactly(1.0), exactly(0.5)},
+      {-0.0, exactly(-0.0), exactly(1.0), exactly(0.5)},
+      {kSubnormal, exactly(kSubnormal), exactly(1.0), exactly(0.5)},
+      {-kSubnormal, exactly(-kSubnormal), exactly(1.0), exactly(0.5)},
+      {DBL_MIN, near(DBL_MIN * 1.1283791670955126L, 1e-16L), exactly(1.0), exactly(0.5)},
+      {DBL_MAX, exactly(1.0), exactly(0.0), exactly(1.0)},
+      {-DBL_MAX, exactly(-1.0), exactly(2.0), exactly(0.0)},
+      {large, exactly(1.0), exactly(0.0), exactly(1.0)},
+      {std::nextafter(large, 0.0), exactly(1.0), exactly(0.0), exactly(1.0)},
+      {-large, exactly(-1.0), exactly(2.0), exactly(0.0)},
+      {26.7, exactly(1.0), exactly(0.0), exactly(1.0)},
+      {-40.0, exactly(-1.0), exactly(2.0), exactly(0.0)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(hostile::behaves(
+        hostile::call("error_function", c.x), [&] { return error_function(c.x); }, c.erf));
+    EXPECT_TRUE(hostile::behaves(
+        hostile::call("error_function_complement", c.x),
+        [&] { return error_function_complement(c.x); }, c.erfc));
+    EXPECT_TRUE(hostile::behaves(
+        hostile::call("normal_cdf", c.x), [&] { return normal_cdf(c.x); }, c.phi));
+    for (int32_t mode : {0, 1, -1, INT32_MAX}) {
+      EXPECT_TRUE(hostile::behaves(
+          hostile::call("error_function_kernel", c.x, mode),
+          [&] {
+            double r;
+            vorlanx::error_function_kernel(c.x, &r, mode);
+            return r;
+          },
+          mode == 0 ? c.erf : c.erfc));
+    }
+  }
 }
 
 }  // namespace

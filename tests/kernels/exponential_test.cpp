@@ -1,24 +1,22 @@
 // exponential, power, split_exponent and the truncating conversion.
+#include "kernels/exponential.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 
 #include "host/host.hpp"
-#include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
+#include "tests/kernels/hostile.hpp"
+#include "tests/support/strict_control_word.hpp"
 
 namespace {
 
 using vorlanx::exponential;
 using vorlanx::power;
-
-TEST(Exponential, AgreesWithReferenceToAboutOneUlp) {
-  auto row = accuracy::measure_exponential(reference::load(VORLANX_TEST_DATA, "exponential.csv"));
-  EXPECT_LE(row.max_ulps(), 1.0) << row.where_ulps();
-}
 
 TEST(Exponential, ExactAndRangeEnds) {
   EXPECT_EQ(exponential(0.0), 1.0L);
@@ -30,9 +28,107 @@ TEST(Exponential, ExactAndRangeEnds) {
   EXPECT_TRUE(std::isinf(static_cast<double>(big)));
 }
 
-TEST(Power, AgreesWithReferenceToAboutOneUlp) {
-  auto row = accuracy::measure_power(reference::load(VORLANX_TEST_DATA, "power.csv"));
-  EXPECT_LE(row.max_ulps(), 1.0) << row.where_ulps();
+using hostile::behaves;
+using hostile::call;
+using hostile::exactly;
+using hostile::finite;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::near;
+
+constexpr double kSubnormal = 4.9406564584124654e-324;
+constexpr double kMax = DBL_MAX;
+
+// 2^t leaves the extended range from t = 16384 on, which e^x reaches at
+// x = 16384 ln 2 = 11356.5234...: +inf from a range test, no overflow.
+TEST(Exponential, HostileArgumentsRaiseNothing) {
+  const struct {
+    double x;
+    hostile::Expected expected;
+  } cases[] = {
+      {kInf, exactly(kInf)},
+      {-kInf, exactly(0.0L)},
+      {NAN, exactly(kNaN)},
+      {0.0, exactly(1.0L)},
+      {-0.0, exactly(1.0L)},
+      {kSubnormal, exactly(1.0L)},
+      {-kSubnormal, exactly(1.0L)},
+      {709.8, near(expl(static_cast<long double>(709.8)), 1e-17L)},  // beyond the double range
+      {11356.0, near(expl(11356.0L), 1e-15L)},
+      {11356.5234, near(expl(static_cast<long double>(11356.5234)), 1e-15L)},
+      {11356.5235, exactly(kInf)},
+      {11400.0, exactly(kInf)},
+      {2147483648.0, exactly(kInf)},
+      {kMax, exactly(kInf)},
+      {-11355.0, near(expl(-11355.0L), 1e-15L)},
+      {-11400.0, finite()},  // an extended subnormal
+      {-12000.0, exactly(0.0L)},
+      {-kMax, exactly(0.0L)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("exponential", c.x), [&] { return vorlanx::exponential(c.x); }, c.expected));
+}
+
+// Results beyond the extended range are +inf (with the sign of an odd
+// power of a negative base); non-finite operands take the limits of
+// 2^(y log2|x|), NaN where there is none (1^inf, inf^0).
+TEST(Power, HostileArgumentsRaiseNothing) {
+  const struct {
+    double x, y;
+    hostile::Expected expected;
+  } cases[] = {
+      {2.0, kInf, exactly(kInf)},
+      {2.0, -kInf, exactly(0.0L)},
+      {0.5, kInf, exactly(0.0L)},
+      {0.5, -kInf, exactly(kInf)},
+      {kSubnormal, kInf, exactly(0.0L)},
+      {kSubnormal, -kInf, exactly(kInf)},
+      {kMax, kInf, exactly(kInf)},
+      {1.0, kInf, exactly(kNaN)},
+      {1.0, -kInf, exactly(kNaN)},
+      {kInf, 2.0, exactly(kInf)},
+      {kInf, 0.5, exactly(kInf)},
+      {kInf, -2.0, exactly(0.0L)},
+      {kInf, 0.0, exactly(kNaN)},
+      {kInf, kInf, exactly(kInf)},
+      {kInf, -kInf, exactly(0.0L)},
+      {kInf, NAN, exactly(kNaN)},
+      {2.0, NAN, exactly(kNaN)},
+      {1.0, NAN, exactly(kNaN)},
+      {NAN, 2.0, exactly(kNaN)},
+      {NAN, 0.0, exactly(kNaN)},
+      {kMax, 2.0, finite()},
+      {kMax, 16.0, finite()},  // t = 16 log2(DBL_MAX), just below 16384
+      {kMax, 17.0, exactly(kInf)},
+      {1e300, 100.0, exactly(kInf)},
+      {1e-300, -100.0, exactly(kInf)},
+      {1e-300, 100.0, exactly(0.0L)},
+      {kSubnormal, -2.0, finite()},
+      {kSubnormal, -16.0, exactly(kInf)},
+      {2.0, 16383.0, exactly(ldexpl(1.0L, 16383))},
+      {2.0, 16384.0, exactly(kInf)},
+      {2.0, -16445.0, exactly(ldexpl(1.0L, -16445))},  // the least extended subnormal
+      {2.0, -20000.0, exactly(0.0L)},
+      {-2.0, 16383.0, exactly(-ldexpl(1.0L, 16383))},
+      {-2.0, 16384.0, exactly(kInf)},
+      {-2.0, 16385.0, exactly(-kInf)},
+      {-kInf, 3.0, exactly(-kInf)},
+      {-kInf, 2.0, exactly(kInf)},
+      {-kInf, -3.0, exactly(-0.0L)},
+      {-kInf, -2.0, exactly(0.0L)},
+      {-kInf, 0.0, exactly(kNaN)},
+      {-kMax, 17.0, exactly(-kInf)},
+      {-kSubnormal, -2147483647.0, exactly(-kInf)},
+      {-1.0, 2147483647.0, exactly(-1.0L)},
+      {-1.0, -2147483648.0, exactly(1.0L)},
+      {0.0, kInf, exactly(0.0L)},
+      {-0.0, 3.0, exactly(0.0L)},
+      {-0.0, kInf, exactly(0.0L)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("power", c.x, c.y), [&] { return vorlanx::power(c.x, c.y); }, c.expected));
 }
 
 TEST(Power, ExactCases) {
@@ -80,8 +176,9 @@ class PowerDomain : public ::testing::Test {
 TEST_F(PowerDomain, ReportsExponentFirstThenBase) {
   struct Case {
     double x, y;
-  } cases[] = {{0.0, 0.0}, {0.0, -1.0}, {-0.0, -2.5}, {-8.0, 0.3333333333333333},
-               {-2.0, 2147483648.0}, {-2.0, -2147483649.0}, {-2.0, NAN}};
+  } cases[] = {
+      {0.0, 0.0},           {0.0, -1.0},           {-0.0, -2.5}, {-8.0, 0.3333333333333333},
+      {-2.0, 2147483648.0}, {-2.0, -2147483649.0}, {-2.0, NAN}};
   for (const auto& c : cases) {
     ASSERT_TRUE(reports_domain_error(c.x, c.y)) << c.x << "^" << c.y;
     EXPECT_EQ(reported.kind, 1);
@@ -96,11 +193,31 @@ TEST_F(PowerDomain, ReportsExponentFirstThenBase) {
   EXPECT_FALSE(reports_domain_error(-2.0, -2147483648.0));
 }
 
+// Every domain error, non-finite operands among them, reaches the host's
+// service without an exception on the way.
+TEST_F(PowerDomain, ReportsHostileOperandsWithoutATrap) {
+  const struct {
+    double x, y;
+  } cases[] = {{0.0, NAN},        {-0.0, -kInf}, {0.0, -kSubnormal},  {-2.0, NAN},
+               {-2.0, kInf},      {-2.0, -kInf}, {-kInf, 0.5},        {-kInf, kInf},
+               {-kInf, NAN},      {-kMax, 0.5},  {-kSubnormal, 1e10}, {-2.0, 2147483648.0},
+               {-2.0, kSubnormal}};
+  for (const auto& c : cases) {
+    bool reported = false;
+    EXPECT_TRUE(testing_support::runs_without_trap([&] {
+      reported = reports_domain_error(c.x, c.y);
+    })) << call("power", c.x, c.y)
+        << " traps";
+    EXPECT_TRUE(reported) << call("power", c.x, c.y);
+  }
+}
+
 TEST(SplitExponent, MantissaAndExponent) {
   struct Case {
     double x, m;
     int32_t e;
-  } cases[] = {{8.0, 0.5, 4}, {-0.75, -0.75, 0}, {0.0, 0.0, 0}, {3 * std::ldexp(1.0, -1074), 0.75, -1072},
+  } cases[] = {{8.0, 0.5, 4}, {-0.75, -0.75, 0},
+               {0.0, 0.0, 0}, {3 * std::ldexp(1.0, -1074), 0.75, -1072},
                {1.0, 0.5, 1}, {-std::ldexp(1.0, 1023), -0.5, 1024}};
   for (const auto& c : cases) {
     int32_t e = 99;
@@ -109,14 +226,78 @@ TEST(SplitExponent, MantissaAndExponent) {
   }
 }
 
+// Zeros, subnormals, the ends of the double range, infinities and NaN, in
+// both the exponent-field split and the unit's extraction.
+TEST(SplitExponent, HostileArgumentsRaiseNothing) {
+  const struct {
+    double x;
+    long double m;
+    int32_t e;
+  } cases[] = {{0.0, 0.0L, 0},
+               {-0.0, -0.0L, 0},
+               {kSubnormal, 0.5L, -1073},
+               {-kSubnormal, -0.5L, -1073},
+               {DBL_MIN, 0.5L, -1021},
+               {kMax, kMax / ldexpl(1.0L, 1024), 1024},
+               {-kMax, -kMax / ldexpl(1.0L, 1024), 1024},
+               {kInf, kInf, 0},
+               {-kInf, -kInf, 0},
+               {NAN, kNaN, 0}};
+  for (const auto& c : cases) {
+    int32_t e = 99, e_extracted = 99;
+    EXPECT_TRUE(behaves(
+        call("split_exponent", c.x), [&] { return vorlanx::split_exponent(c.x, &e); },
+        exactly(c.m)));
+    EXPECT_EQ(e, c.e) << c.x;
+    EXPECT_TRUE(behaves(
+        call("split_exponent_extracted", c.x),
+        [&] { return vorlanx::split_exponent_extracted(c.x, &e_extracted); }, exactly(c.m)));
+    EXPECT_EQ(e_extracted, c.e) << c.x;
+  }
+}
+
+// Beyond the int32 range, infinities included, the conversion saturates; a
+// NaN gives INT32_MIN; nothing raises invalid.
+TEST(TruncateToInt32, HostileArgumentsRaiseNothing) {
+  const struct {
+    long double x;
+    int32_t expected;
+  } cases[] = {{kInf, INT32_MAX},
+               {-kInf, INT32_MIN},
+               {kNaN, INT32_MIN},
+               {LDBL_MAX, INT32_MAX},
+               {-LDBL_MAX, INT32_MIN},
+               {kMax, INT32_MAX},
+               {-kMax, INT32_MIN},
+               {2147483648.0L, INT32_MAX},
+               {-2147483649.0L, INT32_MIN},
+               {2147483647.0L, INT32_MAX},
+               {-2147483648.0L, INT32_MIN},
+               {0.0L, 0},
+               {-0.0L, 0},
+               {kSubnormal, 0},
+               {-kSubnormal, 0},
+               {LDBL_TRUE_MIN, 0}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        "truncate_to_int32(" + hostile::text(c.x) + ")",
+        [&] { return vorlanx::truncate_to_int32(c.x); }, exactly(c.expected)));
+}
+
 TEST(TruncateToInt32, TowardZeroSaturatingAndRestoringTheControlWord) {
   const uint16_t before = vorlanx::x87::store_control_word();
   struct Case {
     long double x;
     int32_t expected;
-  } cases[] = {{2.9L, 2},          {-2.9L, -2},         {0.5L, 0},
-               {-0.5L, 0},         {2147483647.9L, INT32_MAX}, {-2147483648.9L, INT32_MIN},
-               {1e10L, INT32_MAX}, {-1e10L, INT32_MIN}, {NAN, INT32_MIN}};
+  } cases[] = {{2.9L, 2},
+               {-2.9L, -2},
+               {0.5L, 0},
+               {-0.5L, 0},
+               {2147483647.9L, INT32_MAX},
+               {-2147483648.9L, INT32_MIN},
+               {1e10L, INT32_MAX},
+               {-1e10L, INT32_MIN},
+               {NAN, INT32_MIN}};
   vorlanx::x87::clear_exceptions();
   vorlanx::x87::load_control_word(qexhost::kEvaluationControlWord);  // traps on invalid
   int32_t got[std::size(cases)];

@@ -1,10 +1,12 @@
 // The regularized incomplete beta function.
+#include "kernels/incomplete_beta.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
-#include "kernels/incomplete_beta.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
+#include "tests/kernels/hostile.hpp"
 
 namespace {
 
@@ -19,34 +21,6 @@ Outcome evaluate(double x, double a, double b) {
   Outcome o{0, 12345.0, 12345.0};
   o.status = incomplete_beta(x, a, b, &o.result, &o.density);
   return o;
-}
-
-// The log density is a sum of terms of size about n, rounded to double, so
-// the error grows with n: within 1e-12 up to 1000 trials, 5e-12 at 5000.
-TEST(IncompleteBeta, BinomialTailsAgreeWithTheExactSum) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "binomial_tails.csv");
-  auto small = accuracy::measure_binomial_upper_tail(accuracy::up_to_1000_trials(table));
-  EXPECT_LE(small.max_relative(), 1e-12) << small.where_relative();
-  auto large = accuracy::measure_binomial_upper_tail(accuracy::more_than_1000_trials(table));
-  EXPECT_LE(large.max_relative(), 5e-12) << large.where_relative();
-}
-
-// The same growth with the shapes: the log density's terms (a - 1) ln x and
-// (b - 1) ln(1 - x) reach about 1e6 for shapes of 1e6, whose double rounding
-// alone is 1e-10. A small result from the complement (1 - R with R near 1,
-// as right at the tail-choice boundary) carries R's rounding: 2e-11 at 2e-5.
-TEST(IncompleteBeta, GeneralShapesAgreeWithReference) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "incomplete_beta.csv");
-  const struct {
-    reference::Table shapes;
-    double bound;
-  } sets[] = {{accuracy::moderate_shapes(table), 3e-11}, {accuracy::large_shapes(table), 2e-9}};
-  for (const auto& set : sets) {
-    auto row = accuracy::measure_incomplete_beta(set.shapes);
-    EXPECT_LE(row.max_relative(), set.bound) << row.set() << " " << row.where_relative();
-    auto density = accuracy::measure_beta_density(set.shapes);
-    EXPECT_LE(density.max_relative(), set.bound) << density.set() << " " << density.where_relative();
-  }
 }
 
 TEST(IncompleteBeta, ClosedForms) {
@@ -64,7 +38,7 @@ TEST(IncompleteBeta, ClosedForms) {
 }
 
 TEST(IncompleteBeta, SymmetryWhicheverTailIsComputed) {
-  const double cases[][3] = {{0.3, 2, 3}, {0.9, 2, 3}, {0.05, 50, 950}, {0.07, 50, 950},
+  const double cases[][3] = {{0.3, 2, 3},   {0.9, 2, 3},      {0.05, 50, 950}, {0.07, 50, 950},
                              {0.5, 0.5, 7}, {0.999, 30, 0.2}, {0.6, 1e4, 7e3}};
   for (const auto& c : cases) {
     const auto lower = evaluate(c[0], c[1], c[2]);
@@ -93,7 +67,7 @@ TEST(IncompleteBeta, EndsLimitsAndDomain) {
     EXPECT_EQ(o.result, 12345.0);  // untouched
     EXPECT_EQ(o.density, 12345.0);
   }
-  const double bad[][3] = {{0.5, 0, 1}, {0.5, 1, -1}, {1.5, 1, 1}, {-0.1, 1, 1},
+  const double bad[][3] = {{0.5, 0, 1}, {0.5, 1, -1},  {1.5, 1, 1},  {-0.1, 1, 1},
                            {NAN, 1, 1}, {0.5, NAN, 1}, {0.5, 1, NAN}};
   for (const auto& c : bad) {
     auto o = evaluate(c[0], c[1], c[2]);
@@ -116,6 +90,73 @@ TEST(IncompleteBeta, NormalFallbackForLargeShapes) {
   EXPECT_EQ(o.result, 0.5);
   const double sigma = std::sqrt(1.0 / (4.0 * (2e6 + 1.0)));
   EXPECT_NEAR(o.density * sigma * std::sqrt(2 * M_PI), 1.0, 1e-6);
+}
+
+using hostile::exactly;
+using hostile::finite;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::near;
+
+constexpr double kSubnormal = 4.9406564584124654e-324;
+constexpr double kLimit = 2147483647.0;
+
+// Arguments at and beyond the ends of the domain, subnormal points, shapes
+// from the least subnormal to beyond the limit: no exception under the
+// strict word, the same outcome with every exception masked, and the
+// expected one. At a subnormal x a shape below 1 puts the density beyond
+// the double range: it is +inf, and the result comes from its extended value.
+TEST(IncompleteBeta, HostileArgumentsRaiseNothing) {
+  const struct {
+    double x, a, b;
+    int32_t status;
+    hostile::Expected result, density;
+  } cases[] = {
+      {kSubnormal, 0.01, 1.0, 0, near(expl(0.01L * logl(kSubnormal)), 1e-13L), exactly(kInf)},
+      {kSubnormal, 0.5, 0.5, 0, near(2 / M_PI * asinl(sqrtl(kSubnormal)), 1e-13L),
+       near(1 / (M_PI * sqrtl(kSubnormal)), 1e-13L)},
+      {kSubnormal, 0.001, 0.001, 0, finite(), exactly(kInf)},
+      {kSubnormal, 1e-300, 1.0, 0, near(expl(1e-300L * logl(kSubnormal)), 1e-13L),
+       near(1e-300L / kSubnormal, 1e-13L)},
+      {1e-320, 0.001, 3.0, 0, finite(), exactly(kInf)},
+      {1 - 0x1p-53, 1.0, 0.01, 0, near(1 - expl(0.01L * logl(0x1p-53L)), 1e-13L), finite()},
+      {0.5, 1e-308, 1e-308, 0, near(0.5L, 1e-12L), finite()},
+      {0.5, kSubnormal, kSubnormal, 0, near(0.5L, 1e-12L), finite()},
+      {0.3, 1e-308, 3e-308, 0, near(0.75L, 1e-12L), finite()},
+      {0.5, 5e-309, 0.5, 0, exactly(1.0L), exactly(0.0L)},  // mass at 0: 1 - 1e-308
+      {0.5, kLimit, kLimit, 0, near(0.5L, 1e-12L), finite()},
+      {1e-300, kLimit, kLimit, 0, exactly(0.0L), exactly(0.0L)},
+      {0.5, 1e-308, kLimit, 0, exactly(1.0L), exactly(0.0L)},
+      {kSubnormal, kLimit, kSubnormal, 0, exactly(0.0L), exactly(0.0L)},
+      {0.0, kSubnormal, kSubnormal, 0, exactly(0.0L), exactly(0.0L)},
+      {1.0, kSubnormal, kLimit, 0, exactly(1.0L), exactly(0.0L)},
+      {0.5, 2147483648.0, 1.0, 1, exactly(12345.0L), exactly(12345.0L)},
+      {0.5, kInf, 1.0, 1, exactly(12345.0L), exactly(12345.0L)},
+      {0.5, 1.0, DBL_MAX, 1, exactly(12345.0L), exactly(12345.0L)},
+      {NAN, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
+      {kInf, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
+      {-kInf, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
+      {-kSubnormal, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
+      {1 + 0x1p-52, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
+      {0.5, NAN, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
+      {0.5, 1.0, -0.0, -1, exactly(-1.0L), exactly(0.0L)},
+      {0.5, -kInf, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
+  };
+  for (const auto& c : cases) {
+    const std::string name = hostile::call("incomplete_beta", c.x, c.a, c.b);
+    Outcome strict{};
+    if (!testing_support::runs_without_trap([&] { strict = evaluate(c.x, c.a, c.b); })) {
+      ADD_FAILURE() << name << " traps under the strict control word";
+      continue;
+    }
+    const Outcome masked = evaluate(c.x, c.a, c.b);
+    EXPECT_EQ(strict.status, masked.status) << name;
+    EXPECT_TRUE(hostile::identical(strict.result, masked.result)) << name;
+    EXPECT_TRUE(hostile::identical(strict.density, masked.density)) << name;
+    EXPECT_EQ(strict.status, c.status) << name;
+    EXPECT_TRUE(hostile::meets(strict.result, c.result)) << name << " result " << strict.result;
+    EXPECT_TRUE(hostile::meets(strict.density, c.density)) << name << " density " << strict.density;
+  }
 }
 
 }  // namespace

@@ -3,25 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
-#include "tools/accuracy/kernel_rows.hpp"
+#include "tests/kernels/hostile.hpp"
 
 namespace {
 
 using vorlanx::log_beta;
 using vorlanx::log_gamma;
 using vorlanx::log_one_plus;
-
-// Relative error where |ln Gamma| >= 1; near its zeros at 1 and 2 the
-// error is absolute (the tolerance test returns 0 within 2^-53 of them).
-TEST(LogGamma, AgreesWithReference) {
-  const auto table = reference::load(VORLANX_TEST_DATA, "log_gamma.csv");
-  auto away = accuracy::measure_log_gamma(accuracy::away_from_zeros(table));
-  EXPECT_LE(away.max_relative(), 1e-14) << away.where_relative();
-  auto near = accuracy::measure_log_gamma(accuracy::near_zeros(table));
-  EXPECT_LE(near.max_absolute(), 1e-15) << near.where_absolute();
-}
 
 TEST(LogGamma, ExactValuesAndSentinel) {
   EXPECT_EQ(log_gamma(1.0), 0.0L);
@@ -41,11 +32,6 @@ TEST(LogGamma, BothSidesOfTheStirlingSwitch) {
   }
 }
 
-TEST(LogBeta, AgreesWithReference) {
-  auto row = accuracy::measure_log_beta(reference::load(VORLANX_TEST_DATA, "log_beta.csv"));
-  EXPECT_LE(row.max_relative(), 1e-14) << row.where_relative();
-}
-
 TEST(LogBeta, SymmetryAndSentinel) {
   EXPECT_EQ(log_beta(3.0, 4.0), log_beta(4.0, 3.0));
   EXPECT_NEAR(static_cast<double>(log_beta(3.0, 4.0)), std::log(1.0 / 60.0), 1e-15);
@@ -53,11 +39,6 @@ TEST(LogBeta, SymmetryAndSentinel) {
   EXPECT_EQ(log_beta(20.0, 0.1), log_beta(0.1, 20.0));
   for (auto [a, b] : {std::pair{0.0, 1.0}, {1.0, -2.0}, {static_cast<double>(NAN), 1.0}})
     EXPECT_EQ(log_beta(a, b), 99.0L) << a << " " << b;
-}
-
-TEST(LogOnePlus, AgreesWithReference) {
-  auto row = accuracy::measure_log_one_plus(reference::load(VORLANX_TEST_DATA, "log_one_plus.csv"));
-  EXPECT_LE(row.max_ulps(), 1.5) << row.where_ulps();
 }
 
 TEST(LogOnePlus, EndsOfTheDomain) {
@@ -74,3 +55,142 @@ TEST(LogAddExp, EqualAndDistantArguments) {
 }
 
 }  // namespace
+
+namespace hostile_tables {
+
+using hostile::behaves;
+using hostile::call;
+using hostile::exactly;
+using hostile::finite;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::near;
+
+constexpr double kSubnormal = 4.9406564584124654e-324;
+constexpr double kMax = DBL_MAX;
+
+struct Case {
+  double x;
+  hostile::Expected expected;
+};
+struct PairCase {
+  double a, b;
+  hostile::Expected expected;
+};
+
+// glibc's extended ln Gamma, for the values here an oracle to 1e-17.
+hostile::Expected near_lgamma(double x) { return near(lgammal(x), 1e-15L); }
+
+TEST(LogGamma, HostileArgumentsRaiseNothing) {
+  const Case cases[] = {
+      {0.0, exactly(-99)},
+      {-0.0, exactly(-99)},
+      {-kSubnormal, exactly(-99)},
+      {-kInf, exactly(-99)},
+      {NAN, exactly(-99)},
+      {kInf, exactly(kInf)},
+      {kSubnormal, near_lgamma(kSubnormal)},
+      {1e-310, near_lgamma(1e-310)},
+      {DBL_MIN, near_lgamma(DBL_MIN)},
+      {2147483648.0, near_lgamma(2147483648.0)},
+      {1e300, near_lgamma(1e300)},
+      {kMax, near_lgamma(kMax)},  // beyond the double range
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_gamma", c.x), [&] { return vorlanx::log_gamma(c.x); }, c.expected));
+}
+
+// The series y (c1 + y^2 (c2 + ...)), y = 1/x: where 1/x leaves the double
+// range (|x| <= 2^-1024) it is the series' limit, an infinity of the sign
+// of -x, without the overflow or the zero-divide of forming it.
+TEST(LogGammaCorrection, HostileArgumentsRaiseNothing) {
+  const double edge = 0x1p-1024;
+  const Case cases[] = {
+      {0.0, exactly(-kInf)},
+      {-0.0, exactly(kInf)},
+      {kSubnormal, exactly(-kInf)},
+      {-kSubnormal, exactly(kInf)},
+      {1e-310, exactly(-kInf)},
+      {edge, exactly(-kInf)},
+      {-edge, exactly(kInf)},
+      {std::nextafter(edge, 1.0), finite()},
+      {kMax, near(1.0L / (12.0L * kMax), 1e-15L)},
+      {kInf, exactly(0.0L)},
+      {-kInf, exactly(-0.0L)},
+      {NAN, exactly(kNaN)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_gamma_correction", c.x), [&] { return vorlanx::log_gamma_correction(c.x); },
+        c.expected));
+}
+
+TEST(LogOnePlus, HostileArgumentsRaiseNothing) {
+  const Case cases[] = {
+      {-1.0, exactly(-kInf)},
+      {std::nextafter(-1.0, -2.0), exactly(kNaN)},
+      {-kInf, exactly(kNaN)},
+      {kInf, exactly(kInf)},
+      {NAN, exactly(kNaN)},
+      {0.0, exactly(0.0L)},
+      {-0.0, exactly(-0.0L)},
+      {kSubnormal, exactly(kSubnormal)},
+      {-kSubnormal, exactly(-kSubnormal)},
+      {std::nextafter(-1.0, 0.0), near(log1pl(std::nextafter(-1.0, 0.0)), 1e-18L)},
+      {kMax, near(logl(kMax), 1e-18L)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_one_plus", c.x), [&] { return vorlanx::log_one_plus(c.x); }, c.expected));
+}
+
+TEST(LogAddExp, HostileArgumentsRaiseNothing) {
+  const PairCase cases[] = {
+      {kInf, kInf, exactly(kInf)},
+      {kInf, -kInf, exactly(kInf)},
+      {-kInf, kInf, exactly(kInf)},
+      {-kInf, -kInf, exactly(-kInf)},
+      {NAN, 1.0, exactly(kNaN)},
+      {1.0, NAN, exactly(1.0 + 0.6931471805599453)},  // unordered: a + ln 2, as for a = b
+      {kMax, kMax, exactly(kMax)},
+      {kMax, -kMax, exactly(kMax)},
+      {-kMax, kMax, exactly(kMax)},
+      {1e300, 0.0, exactly(1e300)},
+      {kSubnormal, -kSubnormal, near(0.6931471805599453L, 1e-16L)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_add_exp", c.a, c.b), [&] { return vorlanx::log_add_exp(c.a, c.b); }, c.expected));
+}
+
+// Infinite shapes, shapes whose sum leaves the double range and a smaller
+// shape above about 2.5e305 give -inf, the value of the large-parameter
+// form's first sum in double; bad shapes the sentinel.
+TEST(LogBeta, HostileShapesRaiseNothing) {
+  const PairCase cases[] = {
+      {kInf, 1.0, exactly(-kInf)},
+      {1.0, kInf, exactly(-kInf)},
+      {kInf, kInf, exactly(-kInf)},
+      {kInf, kSubnormal, exactly(-kInf)},
+      {kMax, 1e293, exactly(-kInf)},  // the sum rounds to inf
+      {1e308, 1e308, exactly(-kInf)},
+      {3e305, 3e305, exactly(-kInf)},  // the first sum about -2.1e308
+      {2e305, 2e305, finite()},
+      {kMax, 1e291, finite()},
+      {kMax, 1.0, near(-logl(kMax), 1e-15L)},  // B(p, 1) = 1/p
+      {kSubnormal, 1.0, near(-logl(kSubnormal), 1e-15L)},
+      {kSubnormal, kSubnormal, near(logl(2.0L / kSubnormal), 1e-15L)},  // B(a, a) ~ 2/a
+      {2147483648.0, 2147483648.0, finite()},
+      {NAN, kInf, exactly(99)},
+      {-kInf, 1.0, exactly(99)},
+      {0.0, kInf, exactly(99)},
+      {-0.0, 1.0, exactly(99)},
+      {1.0, -kSubnormal, exactly(99)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_beta", c.a, c.b), [&] { return vorlanx::log_beta(c.a, c.b); }, c.expected));
+}
+
+}  // namespace hostile_tables

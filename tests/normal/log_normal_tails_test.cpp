@@ -14,27 +14,6 @@ using vorlanx::mills_ratio;
 
 reference::Table tails() { return reference::load(VORLANX_TEST_DATA, "normal_log_tails.csv"); }
 
-// Below |x| = 5 the small tail is ln(erfc/2), and erfc's own error (about
-// 3e-15 relative near x = 4.5) passes into both logs.
-TEST(LogNormalTails, BelowFiveWithinErfcAccuracy) {
-  for (const auto& row : {accuracy::measure_log_lower_tail(accuracy::below_five(tails())),
-                          accuracy::measure_log_upper_tail(accuracy::below_five(tails()))})
-    EXPECT_LE(row.max_relative(), 5e-15) << row.routine() << " " << row.where_relative();
-}
-
-// From |x| = 5 on, to 1e100: both tails to a few ulps, the large one
-// included (its relative error is the small tail's absolute error).
-TEST(LogNormalTails, FromFiveOnBothTailsToFullPrecision) {
-  for (const auto& row : {accuracy::measure_log_lower_tail(accuracy::from_five_on(tails())),
-                          accuracy::measure_log_upper_tail(accuracy::from_five_on(tails()))})
-    EXPECT_LE(row.max_relative(), 5e-16) << row.routine() << " " << row.where_relative();
-}
-
-TEST(LogNormalTails, LogDensity) {
-  auto row = accuracy::measure_log_normal_density(tails());
-  EXPECT_LE(row.max_relative(), 2.5e-16) << row.where_relative();
-}
-
 // Where the large tail's log lies below the double range (|x| >= 38.5 or
 // so), it must come out as 0, or at most the smallest normal double.
 TEST(LogNormalTails, LargeTailBelowTheDoubleRangeIsZero) {
@@ -88,20 +67,6 @@ TEST(LogNormalTails, SpecialPoints) {
   EXPECT_TRUE(std::isnan(lower));
   EXPECT_TRUE(std::isnan(upper));
   EXPECT_TRUE(std::isnan(density));
-}
-
-reference::Table mills() { return reference::load(VORLANX_TEST_DATA, "normal_mills.csv"); }
-
-// x < 5: e^(x^2/2 + ln sqrt(2 pi)) with the exponent rounded to double,
-// which costs up to 1.1e-16 * x^2/2 relative: 7.6e-14 at x = -37.
-TEST(MillsRatio, BelowFive) {
-  auto row = accuracy::measure_mills_ratio(accuracy::mills_below_five(mills()));
-  EXPECT_LE(row.max_relative(), 1e-13) << row.where_relative();
-}
-
-TEST(MillsRatio, ContinuedFractionFromFiveOn) {
-  auto row = accuracy::measure_mills_ratio(accuracy::mills_from_five_on(mills()));
-  EXPECT_LE(row.max_relative(), 4.5e-16) << row.where_relative();
 }
 
 // The fraction converges fastest far out and slowest at 5, well inside its

@@ -35,32 +35,6 @@ long double mixture_cdf(const Components& c, double x) {
   return f;
 }
 
-TEST_F(NormalMixtureTest, LogTailsAndDensityAgreeWithReference) {
-  const auto mixtures = table("normal_mixtures.csv");
-  const auto tails = table("normal_mixture_tails.csv");
-  for (const auto& row : {accuracy::measure_mixture_log_lower(mixtures, accuracy::log_away_from_zero(tails, "log_lower")),
-                          accuracy::measure_mixture_log_upper(mixtures, accuracy::log_away_from_zero(tails, "log_upper"))})
-    EXPECT_LE(row.max_relative(), 1.5e-14) << row.routine() << " " << row.where_relative();
-  // A large tail near 0 is the log-sum of the ln w_k: a few 1e-17 absolute.
-  for (const auto& row : {accuracy::measure_mixture_log_lower(mixtures, accuracy::log_near_zero(tails, "log_lower")),
-                          accuracy::measure_mixture_log_upper(mixtures, accuracy::log_near_zero(tails, "log_upper"))})
-    EXPECT_LE(row.max_absolute(), 1.5e-16) << row.routine() << " " << row.where_absolute();
-  auto density = accuracy::measure_mixture_log_density(mixtures, tails);
-  EXPECT_LE(density.max_relative(), 5e-16) << density.where_relative();
-}
-
-// The search stops once a step moves less than 1e-5, so the last Newton or
-// model step leaves up to a few 1e-12 relative.
-TEST_F(NormalMixtureTest, QuantilesAgreeWithHighPrecisionRoots) {
-  const auto mixtures = table("normal_mixtures.csv");
-  const auto roots = table("normal_mixture_quantile.csv");
-  auto away = accuracy::measure_mixture_quantile(mixtures, accuracy::roots_away_from_zero(roots));
-  EXPECT_GT(away.points(), 50);
-  EXPECT_LE(away.max_relative(), 5e-12) << away.where_relative();
-  auto near = accuracy::measure_mixture_quantile(mixtures, accuracy::roots_near_zero(roots));
-  EXPECT_LE(near.max_absolute(), 5e-13) << near.where_absolute();
-}
-
 // Where F is flat (the separated mixture's median: f ~ 1e-22 over [-5, 5])
 // p does not fix the root; the point found must give F = p.
 TEST_F(NormalMixtureTest, FlatRootsMeetTheProbability) {

@@ -5,33 +5,10 @@
 #include <limits>
 
 #include "normal/normal_quantile.hpp"
-#include "tools/accuracy/normal_rows.hpp"
 
 namespace {
 
 using vorlanx::normal_quantile;
-
-reference::Table quantiles() { return reference::load(VORLANX_TEST_DATA, "normal_quantile.csv"); }
-
-TEST(NormalQuantile, WithinTenToTheMinus13RelativeOverTheRationalRange) {
-  for (const char* set : {"central", "tail"}) {
-    auto row = accuracy::measure_normal_quantile(accuracy::quantile_set(quantiles(), set));
-    EXPECT_GT(row.points(), 10);
-    EXPECT_LE(row.max_relative(), 1e-13) << set << " " << row.where_relative();
-  }
-}
-
-TEST(NormalQuantile, WithinTenToTheMinus15AbsoluteNearOneHalf) {
-  auto row = accuracy::measure_normal_quantile(accuracy::quantile_set(quantiles(), "near half"));
-  EXPECT_LE(row.max_absolute(), 1e-15) << row.where_absolute();
-}
-
-// p < 1e-16 down to the smallest subnormal: the log-scale Newton search.
-TEST(NormalQuantile, LogScaleSearchToFullPrecision) {
-  auto row = accuracy::measure_normal_quantile(accuracy::quantile_set(quantiles(), "search"));
-  EXPECT_GT(row.points(), 10);
-  EXPECT_LE(row.max_relative(), 5e-16) << row.where_relative();
-}
 
 TEST(NormalQuantile, EndPointsAndFixedValues) {
   EXPECT_EQ(normal_quantile(0.0), -std::sqrt(1416.792837));

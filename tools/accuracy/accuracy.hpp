@@ -1,13 +1,13 @@
-// The accuracy report: one row per routine and reference set, with the
-// number of points, the largest relative error, the largest error in ulps of
-// double and the argument where each occurs. Each routine family adds its
-// rows from its own file through a Registration object.
+// The accuracy table: one row per routine and reference set, with the
+// number of points and, in each of the two measures (ulps of double and
+// absolute error), the largest error, its argument and the RMS error. Each
+// routine family adds its rows from its own file through a Registration
+// object; tools/accuracy/bounds.cpp holds the bound of every row.
 #pragma once
 
 #include <cfloat>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +19,6 @@ namespace accuracy {
 // Error of one result against a reference value.
 struct Error {
   long double absolute;  // |got - exact|
-  long double relative;  // |got - exact| / |exact| (absolute when exact = 0)
   long double ulps;      // |got - exact| / ulp(exact) in double
 };
 
@@ -32,12 +31,37 @@ inline long double ulp_of_double(long double exact) {
 }
 
 inline Error error_of(double got, long double exact) {
-  if (std::isnan(got) || std::isnan(exact)) return {INFINITY, INFINITY, INFINITY};
-  if (got == exact) return {0, 0, 0};
-  long double diff = std::fabs(static_cast<long double>(got) - exact);
-  long double rel = exact == 0 ? diff : diff / std::fabs(exact);
-  return {diff, rel, diff / ulp_of_double(exact)};
+  if (std::isnan(got) || std::isnan(exact)) return {INFINITY, INFINITY};
+  if (got == exact) return {0, 0};
+  const long double diff = std::fabs(static_cast<long double>(got) - exact);
+  return {diff, diff / ulp_of_double(exact)};
 }
+
+// The two measures of a row's error: ulps of double, |got - exact| /
+// ulp(exact), where ulp is the spacing of doubles at the exact value
+// (2^-1074 below the normal range), a relative error inside the normal
+// range; and the absolute error |got - exact|, for values near 0 or
+// spanning magnitudes.
+enum class Measure { kUlps, kAbsolute };
+const char* measure_name(Measure measure);  // "ulps", "absolute"
+// An error or bound as the table prints it: 3 significant digits.
+std::string figure(long double value);
+
+// The largest error over a row's points in one measure, the argument where
+// it occurs, and the RMS error.
+struct Statistic {
+  long double max = 0;
+  std::string worst;
+  long double sum_of_squares = 0;
+
+  void add(long double error, const std::string& argument, bool first) {
+    if (error > max || first) {
+      max = error;
+      worst = argument;
+    }
+    sum_of_squares += error * error;
+  }
+};
 
 class Row {
  public:
@@ -45,50 +69,42 @@ class Row {
 
   void add(double got, long double exact, const std::string& argument) {
     values_.push_back({argument, got});
-    Error e = error_of(got, exact);
+    const Error e = error_of(got, exact);
     ++points_;
-    if (e.absolute > max_absolute_ || points_ == 1) {
-      max_absolute_ = e.absolute;
-      where_absolute_ = argument;
-    }
-    if (e.relative > max_relative_ || points_ == 1) {
-      max_relative_ = e.relative;
-      where_relative_ = argument;
-    }
-    if (e.ulps > max_ulps_ || points_ == 1) {
-      max_ulps_ = e.ulps;
-      where_ulps_ = argument;
-    }
+    absolute_.add(e.absolute, argument, points_ == 1);
+    ulps_.add(e.ulps, argument, points_ == 1);
   }
 
   const std::string& routine() const { return routine_; }
   const std::string& set() const { return set_; }
   int points() const { return points_; }
-  long double max_absolute() const { return max_absolute_; }
-  const std::string& where_absolute() const { return where_absolute_; }
-  long double max_relative() const { return max_relative_; }
-  long double max_ulps() const { return max_ulps_; }
-  const std::string& where_relative() const { return where_relative_; }
-  const std::string& where_ulps() const { return where_ulps_; }
+  const Statistic& statistic(Measure measure) const {
+    return measure == Measure::kUlps ? ulps_ : absolute_;
+  }
+  long double max(Measure measure) const { return statistic(measure).max; }
+  long double rms(Measure measure) const {
+    return points_ == 0 ? 0 : std::sqrt(statistic(measure).sum_of_squares / points_);
+  }
+  const std::string& worst(Measure measure) const { return statistic(measure).worst; }
   // Every measured value with its argument, in the order measured.
   const std::vector<std::pair<std::string, double>>& values() const { return values_; }
 
  private:
   std::string routine_, set_;
   int points_ = 0;
-  long double max_absolute_ = 0, max_relative_ = 0, max_ulps_ = 0;
-  std::string where_absolute_, where_relative_, where_ulps_;
+  Statistic absolute_, ulps_;
   std::vector<std::pair<std::string, double>> values_;
 };
+
+// Evaluates ZELD(option, N, c1, r1, c2, n1, n2, p), the seven numbers in
+// that order; NaN where it gives no result.
+using ZeldEvaluation = std::function<double(const std::string& option, const double numbers[7])>;
 
 struct Context {
   std::string data_dir;
   std::vector<Row>* rows;
+  ZeldEvaluation zeld;  // for the function family's rows
   reference::Table table(const std::string& name) const { return reference::load(data_dir, name); }
-  Row& row(const std::string& routine, const std::string& set) {
-    rows->emplace_back(routine, set);
-    return rows->back();
-  }
   void add(Row row) { rows->push_back(std::move(row)); }
 };
 
@@ -126,10 +142,15 @@ Row measure(const std::string& routine, const reference::Table& table,
 
 using RowMaker = std::function<void(Context&)>;
 
-// Adds a family's rows; order is the name's order (e.g. "1-kernels").
+// Adds a family's rows ("kernels", "beta", ...); families are measured in
+// the order of their numbers.
 struct Registration {
-  Registration(const std::string& order, RowMaker maker);
+  Registration(int order, const std::string& family, RowMaker maker);
 };
-const std::multimap<std::string, RowMaker>& registered();
+// The families' names in their order.
+std::vector<std::string> families();
+// The rows of one family against the reference tables of data_dir.
+std::vector<Row> measure_family(const std::string& family, const std::string& data_dir,
+                                ZeldEvaluation zeld = {});
 
 }  // namespace accuracy

@@ -241,12 +241,6 @@ reference::Table beta_by_method(const reference::Table& t, BetaMethod method) {
   return s;
 }
 
-std::map<BetaMethod, int> count_methods(const reference::Table& t) {
-  std::map<BetaMethod, int> counts;
-  for (const auto& r : t.rows) ++counts[tails_of(r).method];
-  return counts;
-}
-
 bool quantile_inside_interval(const reference::Row& r) {
   const long double log_p = std::log(static_cast<long double>(r.number("p")));
   return r.extended("log_cdf_x_low") <= log_p && log_p <= r.extended("log_cdf_x_high");
@@ -344,7 +338,7 @@ Row measure_quadrature(const reference::Table& t) {
 
 namespace {
 
-const Registration beta("4-beta", [](Context& c) {
+const Registration beta(2, "beta", [](Context& c) {
   const auto tails = c.table("beta_tails.csv");
   for (const auto& shapes :
        {beta_moderate_shapes(tails), beta_large_shapes(tails), beta_huge_shapes(tails)})

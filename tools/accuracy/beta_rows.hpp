@@ -1,10 +1,9 @@
 // Accuracy of the beta-distribution routines and the trapezoidal integrator
 // against the reference tables of tools/make_beta_references.py: one
-// measurement per routine and table, used by the accuracy report and by the
-// tests' bounds.
+// measurement per routine and table (the rows of the accuracy table whose
+// bounds the tests assert), and the helpers the tests share with them.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "beta/beta_distribution.hpp"
@@ -42,7 +41,6 @@ reference::Table beta_by_method(const reference::Table& table, BetaMethod method
 reference::Table beta_computed(const reference::Table& table);  // status 0
 // The smaller tail below e^-708.4: the probability underflows in double.
 reference::Table beta_deep_tails(const reference::Table& table);
-std::map<BetaMethod, int> count_methods(const reference::Table& table);
 
 // beta_quantile.csv, the rows whose quantile lies inside the search
 // interval: x relative for p <= 1/2, 1 - x relative above.

@@ -132,7 +132,7 @@ Row measure_binomial_upper_tail(const reference::Table& t) {
 }
 
 namespace {
-const Registration kernels("1-kernels", [](Context& c) {
+const Registration kernels(1, "kernels", [](Context& c) {
   c.add(measure_exponential(c.table("exponential.csv")));
   c.add(measure_power(c.table("power.csv")));
   const auto log_gamma = c.table("log_gamma.csv");

@@ -1,6 +1,6 @@
 // Accuracy of the numerical kernels against the reference tables: one
-// measurement per routine and table, used by the accuracy report and by the
-// kernel tests' bounds.
+// measurement per routine and table, the rows of the accuracy table whose
+// bounds the tests assert.
 #pragma once
 
 #include "tools/accuracy/accuracy.hpp"

@@ -1,7 +1,7 @@
 #include "tools/accuracy/normal_rows.hpp"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "normal/inverse_gaussian.hpp"
@@ -33,66 +33,80 @@ Tails mixture_tails_at(const std::map<std::string, Components>& all, const refer
 }  // namespace
 
 reference::Table below_five(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) < 5; },
-               " (|x| < 5)");
+  return reference::select(
+      t, [](const reference::Row& r) { return std::fabs(r.number("x")) < 5; }, " (|x| < 5)");
 }
 
 reference::Table from_five_on(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return std::fabs(r.number("x")) >= 5; },
-               " (|x| >= 5)");
+  return reference::select(
+      t, [](const reference::Row& r) { return std::fabs(r.number("x")) >= 5; }, " (|x| >= 5)");
 }
 
 Row measure_log_lower_tail(const reference::Table& t) {
-  return measure("log_normal_tails lower", t, {"x"}, "log_lower",
-                 [](const reference::Row& r) { return log_tails_at(r.number("x")).lower; }, BelowDoubleRange::kSkip);
+  return measure(
+      "log_normal_tails lower", t, {"x"}, "log_lower",
+      [](const reference::Row& r) { return log_tails_at(r.number("x")).lower; },
+      BelowDoubleRange::kSkip);
 }
 
 Row measure_log_upper_tail(const reference::Table& t) {
-  return measure("log_normal_tails upper", t, {"x"}, "log_upper",
-                 [](const reference::Row& r) { return log_tails_at(r.number("x")).upper; }, BelowDoubleRange::kSkip);
+  return measure(
+      "log_normal_tails upper", t, {"x"}, "log_upper",
+      [](const reference::Row& r) { return log_tails_at(r.number("x")).upper; },
+      BelowDoubleRange::kSkip);
 }
 
 Row measure_log_normal_density(const reference::Table& t) {
-  return measure("log_normal_tails density", t, {"x"}, "log_density",
-                 [](const reference::Row& r) { return log_tails_at(r.number("x")).density; }, BelowDoubleRange::kSkip);
+  return measure(
+      "log_normal_tails density", t, {"x"}, "log_density",
+      [](const reference::Row& r) { return log_tails_at(r.number("x")).density; },
+      BelowDoubleRange::kSkip);
 }
 
 reference::Table mills_below_five(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return r.number("x") < 5; },
-               " (x < 5)");
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("x") < 5; }, " (x < 5)");
 }
 
 reference::Table mills_from_five_on(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return r.number("x") >= 5; },
-               " (x >= 5)");
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("x") >= 5; }, " (x >= 5)");
 }
 
 Row measure_mills_ratio(const reference::Table& t) {
-  return measure("mills_ratio", t, {"x"}, "ratio", [](const reference::Row& r) {
-    double ratio;
-    return vorlanx::mills_ratio(r.number("x"), &ratio) == 0 ? ratio : NAN;
-  }, BelowDoubleRange::kSkip);
+  return measure(
+      "mills_ratio", t, {"x"}, "ratio",
+      [](const reference::Row& r) {
+        double ratio;
+        return vorlanx::mills_ratio(r.number("x"), &ratio) == 0 ? ratio : NAN;
+      },
+      BelowDoubleRange::kSkip);
 }
 
 reference::Table quantile_set(const reference::Table& t, const std::string& set) {
-  return reference::select(t, [&](const reference::Row& r) { return r.text("set") == set; },
-               " (" + set + ")");
+  return reference::select(
+      t, [&](const reference::Row& r) { return r.text("set") == set; }, " (" + set + ")");
 }
 
 Row measure_normal_quantile(const reference::Table& t) {
-  return measure("normal_quantile", t, {"p"}, "z",
-                 [](const reference::Row& r) { return vorlanx::normal_quantile(r.number("p")); }, BelowDoubleRange::kSkip);
+  return measure(
+      "normal_quantile", t, {"p"}, "z",
+      [](const reference::Row& r) { return vorlanx::normal_quantile(r.number("p")); },
+      BelowDoubleRange::kSkip);
 }
 
 reference::Table large_shapes_only(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return r.number("lambda") >= 100; },
-               " (lambda >= 100)");
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("lambda") >= 100; }, " (lambda >= 100)");
 }
 
 Row measure_inverse_gaussian(const reference::Table& t) {
-  return measure("inverse_gaussian_cdf", t, {"x", "lambda"}, "cdf", [](const reference::Row& r) {
-    return vorlanx::inverse_gaussian_cdf(r.number("x"), r.number("lambda"));
-  }, BelowDoubleRange::kSkip);
+  return measure(
+      "inverse_gaussian_cdf", t, {"x", "lambda"}, "cdf",
+      [](const reference::Row& r) {
+        return vorlanx::inverse_gaussian_cdf(r.number("x"), r.number("lambda"));
+      },
+      BelowDoubleRange::kSkip);
 }
 
 std::map<std::string, Components> load_components(const reference::Table& mixtures) {
@@ -118,30 +132,38 @@ vorlanx::NormalMixture mixture_record(Components& c, int32_t options) {
 
 Row measure_mixture_log_lower(const reference::Table& mixtures, const reference::Table& t) {
   const auto all = load_components(mixtures);
-  return measure("normal_mixture log lower", t, {"mixture", "x"}, "log_lower",
-                 [&](const reference::Row& r) { return mixture_tails_at(all, r).lower; }, BelowDoubleRange::kSkip);
+  return measure(
+      "normal_mixture log lower", t, {"mixture", "x"}, "log_lower",
+      [&](const reference::Row& r) { return mixture_tails_at(all, r).lower; },
+      BelowDoubleRange::kSkip);
 }
 
 Row measure_mixture_log_upper(const reference::Table& mixtures, const reference::Table& t) {
   const auto all = load_components(mixtures);
-  return measure("normal_mixture log upper", t, {"mixture", "x"}, "log_upper",
-                 [&](const reference::Row& r) { return mixture_tails_at(all, r).upper; }, BelowDoubleRange::kSkip);
+  return measure(
+      "normal_mixture log upper", t, {"mixture", "x"}, "log_upper",
+      [&](const reference::Row& r) { return mixture_tails_at(all, r).upper; },
+      BelowDoubleRange::kSkip);
 }
 
 Row measure_mixture_log_density(const reference::Table& mixtures, const reference::Table& t) {
   const auto all = load_components(mixtures);
-  return measure("normal_mixture log density", t, {"mixture", "x"}, "log_density",
-                 [&](const reference::Row& r) { return mixture_tails_at(all, r).density; }, BelowDoubleRange::kSkip);
+  return measure(
+      "normal_mixture log density", t, {"mixture", "x"}, "log_density",
+      [&](const reference::Row& r) { return mixture_tails_at(all, r).density; },
+      BelowDoubleRange::kSkip);
 }
 
 reference::Table log_away_from_zero(const reference::Table& t, const std::string& column) {
-  return reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) >= 1e-3; },
-               " (|" + column + "| >= 1e-3)");
+  return reference::select(
+      t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) >= 1e-3; },
+      " (|" + column + "| >= 1e-3)");
 }
 
 reference::Table log_near_zero(const reference::Table& t, const std::string& column) {
-  return reference::select(t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) < 1e-3; },
-               " (|" + column + "| < 1e-3)");
+  return reference::select(
+      t, [&](const reference::Row& r) { return std::fabs(r.extended(column)) < 1e-3; },
+      " (|" + column + "| < 1e-3)");
 }
 
 namespace {
@@ -158,36 +180,38 @@ bool fixed_by_p(const reference::Row& r) {
 }  // namespace
 
 reference::Table roots_away_from_zero(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) {
-                 return fixed_by_p(r) && std::fabs(r.number("x")) >= 1e-3;
-               },
-               " (|x| >= 1e-3)");
+  return reference::select(
+      t, [](const reference::Row& r) { return fixed_by_p(r) && std::fabs(r.number("x")) >= 1e-3; },
+      " (|x| >= 1e-3)");
 }
 
 reference::Table roots_near_zero(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) {
-                 return fixed_by_p(r) && std::fabs(r.number("x")) < 1e-3;
-               },
-               " (|x| < 1e-3)");
+  return reference::select(
+      t, [](const reference::Row& r) { return fixed_by_p(r) && std::fabs(r.number("x")) < 1e-3; },
+      " (|x| < 1e-3)");
 }
 
 reference::Table flat_roots(const reference::Table& t) {
-  return reference::select(t, [](const reference::Row& r) { return !fixed_by_p(r); }, " (flat F)");
+  return reference::select(
+      t, [](const reference::Row& r) { return !fixed_by_p(r); }, " (flat F)");
 }
 
 Row measure_mixture_quantile(const reference::Table& mixtures, const reference::Table& t) {
   const auto all = load_components(mixtures);
-  return measure("normal_mixture quantile", t, {"mixture", "p"}, "x", [&](const reference::Row& r) {
-    Components c = all.at(r.text("mixture"));
-    vorlanx::NormalMixture m = mixture_record(c, vorlanx::MIXTURE_QUANTILE);
-    m.probability = r.number("p");
-    return vorlanx::normal_mixture(&m) == 0 ? m.point : NAN;
-  }, BelowDoubleRange::kSkip);
+  return measure(
+      "normal_mixture quantile", t, {"mixture", "p"}, "x",
+      [&](const reference::Row& r) {
+        Components c = all.at(r.text("mixture"));
+        vorlanx::NormalMixture m = mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+        m.probability = r.number("p");
+        return vorlanx::normal_mixture(&m) == 0 ? m.point : NAN;
+      },
+      BelowDoubleRange::kSkip);
 }
 
 namespace {
 
-const Registration normal("5-normal", [](Context& c) {
+const Registration normal(3, "normal", [](Context& c) {
   const auto tails = c.table("normal_log_tails.csv");
   for (const auto& range : {below_five(tails), from_five_on(tails)}) {
     c.add(measure_log_lower_tail(range));

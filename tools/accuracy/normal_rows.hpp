@@ -1,6 +1,7 @@
 // Accuracy of the normal-based routines against the reference tables of
-// tools/make_normal_references.py: one measurement per routine and table,
-// used by the accuracy report and by the tests' bounds.
+// tools/make_normal_references.py: one measurement per routine and table
+// (the rows of the accuracy table whose bounds the tests assert), and the
+// helpers the tests share with them.
 #pragma once
 
 #include <map>
@@ -18,8 +19,8 @@ namespace accuracy {
 Row measure_log_lower_tail(const reference::Table& table);
 Row measure_log_upper_tail(const reference::Table& table);
 Row measure_log_normal_density(const reference::Table& table);
-reference::Table below_five(const reference::Table& table);     // |x| < 5: erfc
-reference::Table from_five_on(const reference::Table& table);   // |x| >= 5: Mills ratio
+reference::Table below_five(const reference::Table& table);    // |x| < 5: erfc
+reference::Table from_five_on(const reference::Table& table);  // |x| >= 5: Mills ratio
 
 Row measure_mills_ratio(const reference::Table& table);  // normal_mills.csv
 reference::Table mills_below_five(const reference::Table& table);
@@ -30,7 +31,7 @@ reference::Table mills_from_five_on(const reference::Table& table);
 Row measure_normal_quantile(const reference::Table& table);
 reference::Table quantile_set(const reference::Table& table, const std::string& set);
 
-Row measure_inverse_gaussian(const reference::Table& table);  // normal_inverse_gaussian.csv
+Row measure_inverse_gaussian(const reference::Table& table);        // normal_inverse_gaussian.csv
 reference::Table large_shapes_only(const reference::Table& table);  // lambda >= 100
 
 // The test mixtures of normal_mixtures.csv, by name.

@@ -1,0 +1,167 @@
+#include "tools/accuracy/bounds.hpp"
+
+namespace accuracy {
+
+namespace {
+
+constexpr Measure kUlps = Measure::kUlps;
+constexpr Measure kAbsolute = Measure::kAbsolute;
+
+// Each bound lies near the measured largest error of its row, at 1.5 to 2
+// times it rounded up to a round figure, so that a change of method or
+// coefficient shows; docs/accuracy.md prints them side by side. The notes
+// say where the error comes from.
+// clang-format off
+constexpr Bound kBounds[] = {
+    // family, routine, reference set, measure, bound
+    {"kernels", "exponential", "exponential.csv", kUlps, 1},
+    {"kernels", "power", "power.csv", kUlps, 1},
+    {"kernels", "log_gamma", "log_gamma.csv (|ln Gamma| >= 1)", kUlps, 0.8},
+    // Near the zeros at 1 and 2 the error is absolute: the tolerance test
+    // returns 0 within 2^-53 of them.
+    {"kernels", "log_gamma", "log_gamma.csv (|ln Gamma| < 1)", kAbsolute, 1e-16},
+    {"kernels", "log_beta", "log_beta.csv", kUlps, 25},
+    {"kernels", "log_one_plus", "log_one_plus.csv", kUlps, 1.5},
+    {"kernels", "error_function", "erf.csv", kUlps, 2},
+    // e^-x^2 comes from exponential() in one piece, so the relative error
+    // grows like x^2 2^-53 (about 1e-13 at the underflow bound).
+    {"kernels", "error_function_complement", "erf.csv", kUlps, 600},
+    // The argument x/sqrt(2) is rounded to double before erfc sees it, which
+    // costs up to 2 (x/sqrt(2))^2 2^-53 relative: about 2e-13 at x = -37.
+    {"kernels", "normal_cdf", "normal_cdf.csv", kUlps, 3000},
+    // The log density's terms (a - 1) ln x and (b - 1) ln(1 - x) grow with
+    // the shapes (1e6 for shapes of 1e6, whose double rounding alone is
+    // 1e-10 relative); a small result from the complement (1 - R with R
+    // near 1, right at the tail-choice boundary) carries R's rounding.
+    {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 1.5e5},
+    {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 5000},
+    {"kernels", "incomplete_beta", "incomplete_beta.csv (a or b > 1e4)", kUlps, 6e6},
+    {"kernels", "incomplete_beta density", "incomplete_beta.csv (a or b > 1e4)", kUlps, 8e6},
+    // The same growth with the number of trials.
+    {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n <= 1000)", kUlps, 5000},
+    {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n > 1000)", kUlps, 2.5e4},
+
+    // The log density's error is that of its terms (a - 1) ln x,
+    // (b - 1) ln(1 - x) and ln B(a, b): the double rounding of ln B
+    // dominates for large shapes (3e-9 at 1e7; ulp(ln B) = 1e-6 at 2e9).
+    {"beta", "beta_log_density (density)", "beta_tails.csv (a, b <= 1e3)", kUlps, 6000},
+    {"beta", "beta_log_density (density)", "beta_tails.csv (max(a, b) in (1e3, 1e7])", kUlps, 2.5e7},
+    {"beta", "beta_log_density (density)", "beta_tails.csv (max(a, b) > 1e7)", kUlps, 1e10},
+    // The continued fraction: the rounding of ln B passes into every log
+    // tail. Deep tails (the smaller below e^-708.4, underflowing in double)
+    // keep their relative accuracy: the error is absolute in the log, the
+    // log large.
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction)", kUlps, 1.2e10},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction)", kUlps, 1.2e10},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (a, b <= 1e3)", kUlps, 1.5e4},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (a, b <= 1e3)", kUlps, 1.5e5},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 4e7},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 4e7},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 1.2e10},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 1.2e10},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 5e4},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 5e4},
+    // Shapes of 1e6 and more, near the mean. The integral is the larger
+    // tail, L = ln(1 - s); its error, that of ln B(a, b) in the integrand
+    // (1e-7 at a = b = 1e8), is relative to s in both logs.
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (integration)", kUlps, 2e11},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (integration)", kUlps, 8e11},
+    // Shapes of 1e8 and 2e9: Paulson's cube-root approximation, whose
+    // error falls as 1/a.
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
+    // The searches stop on the change of p or of u = -ln(-ln x), not of x
+    // (BetaDistributionTest.QuantileAgreesWithReference bounds the error
+    // through the probability); above p = 1/2 the row measures 1 - x,
+    // formed from an x near 1.
+    {"beta", "beta_distribution quantile", "beta_quantile.csv (p <= 1/2: x)", kUlps, 5e6},
+    {"beta", "beta_distribution quantile", "beta_quantile.csv (p > 1/2: 1 - x)", kUlps, 2e11},
+    // Requested 1e-13 relative; the worst, the scaled integral of e^-x
+    // beyond 1e4 (about e^-10000), ends at a few times that.
+    {"beta", "trapezoid_integrate", "beta_quadrature.csv (smooth integrands)", kUlps, 5000},
+
+    // Below |x| = 5 the small tail is ln(erfc/2), and erfc's own error
+    // (about 3e-15 relative near x = 4.5) passes into both logs.
+    {"normal", "log_normal_tails lower", "normal_log_tails.csv (|x| < 5)", kUlps, 30},
+    {"normal", "log_normal_tails upper", "normal_log_tails.csv (|x| < 5)", kUlps, 30},
+    // From |x| = 5 on, to 1e100: both tails to a few ulps, the large one
+    // included (its relative error is the small tail's absolute error).
+    {"normal", "log_normal_tails lower", "normal_log_tails.csv (|x| >= 5)", kUlps, 2.5},
+    {"normal", "log_normal_tails upper", "normal_log_tails.csv (|x| >= 5)", kUlps, 2.5},
+    {"normal", "log_normal_tails density", "normal_log_tails.csv", kUlps, 1},
+    // x < 5: e^(x^2/2 + ln sqrt(2 pi)) with the exponent rounded to double,
+    // which costs up to 1.1e-16 x^2/2 relative: 7.6e-14 at x = -37.
+    {"normal", "mills_ratio", "normal_mills.csv (x < 5)", kUlps, 500},
+    {"normal", "mills_ratio", "normal_mills.csv (x >= 5)", kUlps, 2},
+    // q = min(p, 1 - p) > 0.01: s N(s)/D(s), worst at p = 0.499, where the
+    // double sqrt(ln 4) being 2.75e-17 off is large against z; q <= 0.01:
+    // s P(1/s)/Q(1/s); below 1e-16 the log-scale Newton search. Within 0.001
+    // of 1/2, where z is near 0, the error is absolute.
+    {"normal", "normal_quantile", "normal_quantile.csv (central)", kUlps, 150},
+    {"normal", "normal_quantile", "normal_quantile.csv (tail)", kUlps, 1},
+    {"normal", "normal_quantile", "normal_quantile.csv (near half)", kAbsolute, 8e-17},
+    {"normal", "normal_quantile", "normal_quantile.csv (search)", kUlps, 1},
+    // The merged exponent 2 lambda - h^2 carries h^2's rounding (the double
+    // 1/sqrt 2 included), about 2e-16 lambda absolute, and normal_cdf its
+    // own error: the worst is at lambda = 1000.
+    {"normal", "inverse_gaussian_cdf", "normal_inverse_gaussian.csv", kUlps, 2000},
+    {"normal", "inverse_gaussian_cdf", "normal_inverse_gaussian.csv (lambda >= 100)", kUlps, 2000},
+    // A large tail near 0 is the log-sum of the ln w_k: a few 1e-17
+    // absolute.
+    {"normal", "normal_mixture log lower", "normal_mixture_tails.csv (|log_lower| >= 1e-3)", kUlps, 20},
+    {"normal", "normal_mixture log lower", "normal_mixture_tails.csv (|log_lower| < 1e-3)", kAbsolute, 1e-16},
+    {"normal", "normal_mixture log upper", "normal_mixture_tails.csv (|log_upper| >= 1e-3)", kUlps, 80},
+    {"normal", "normal_mixture log upper", "normal_mixture_tails.csv (|log_upper| < 1e-3)", kAbsolute, 1.5e-16},
+    {"normal", "normal_mixture log density", "normal_mixture_tails.csv", kUlps, 2.5},
+    // The search stops once a step moves less than 1e-5, so the last Newton
+    // or model step leaves up to a few 1e-12 relative.
+    {"normal", "normal_mixture quantile", "normal_mixture_quantile.csv (|x| >= 1e-3)", kUlps, 2.5e4},
+    {"normal", "normal_mixture quantile", "normal_mixture_quantile.csv (|x| < 1e-3)", kAbsolute, 4e-13},
+
+    // Against the definitions summed in mpmath; the acceptance probabilities
+    // are formed as 1 - I in double, so where the AOQ is small its error is
+    // absolute.
+    {"function", "ZELD", "zeld_plans.csv (AOQ >= 1e-9)", kUlps, 2.5e4},
+    {"function", "ZELD", "zeld_plans.csv (AOQ < 1e-9)", kAbsolute, 6e-20},
+};
+// clang-format on
+
+}  // namespace
+
+const Bound* bound_of(const std::string& family, const Row& row) {
+  for (const auto& b : kBounds)
+    if (family == b.family && row.routine() == b.routine && row.set() == b.set) return &b;
+  return nullptr;
+}
+
+std::vector<std::string> bound_failures(const std::string& family, const std::vector<Row>& rows) {
+  std::vector<std::string> failures;
+  for (const auto& row : rows) {
+    const std::string name = row.routine() + " over " + row.set();
+    const Bound* b = bound_of(family, row);
+    if (b == nullptr) {
+      failures.push_back(name + ": no bound in tools/accuracy/bounds.cpp");
+      continue;
+    }
+    if (row.points() == 0) {
+      failures.push_back(name + ": no points");
+      continue;
+    }
+    const long double max = row.max(b->measure);
+    // (written so that a NaN maximum fails too)
+    if (!(max <= b->bound))
+      failures.push_back(name + ": largest error " + figure(max) + " " + measure_name(b->measure) +
+                         " above the bound " + figure(b->bound) + ", at " + row.worst(b->measure));
+  }
+  for (const auto& b : kBounds) {
+    if (family != b.family) continue;
+    bool measured = false;
+    for (const auto& row : rows) measured |= row.routine() == b.routine && row.set() == b.set;
+    if (!measured)
+      failures.push_back(std::string(b.routine) + " over " + b.set +
+                         ": bound without a measured row");
+  }
+  return failures;
+}
+
+}  // namespace accuracy
