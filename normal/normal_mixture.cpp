@@ -202,6 +202,9 @@ bool model_step(const ProbeArrays& arrays, double target, double* next) {
   return true;
 }
 
+// -1 when the target lies below the value (or unordered), else +1.
+int side_of(double target, double value) { return target - value >= 0 ? 1 : -1; }
+
 // A model step onto an end of the enclosing bracket whose value misses the
 // target makes no progress: probing the end again leaves every slot as it
 // was, and the next model step is the same one.
@@ -215,6 +218,45 @@ bool stalls_at_an_end(const ProbeArrays& a, double target, double x) {
 // The midpoint of the enclosing bracket: the step where the model makes no
 // progress or leaves the bracket from both ends.
 double bisection(const ProbeArrays& a) { return 0.5 * a.X[kBracketLow] + 0.5 * a.X[kBracketHigh]; }
+
+// The one-sided modes' memory: the points probed so far that missed the
+// target, and the latest point on each side of the target. A Newton step
+// back onto such a point repeats a cycle that never ends (the search's state,
+// the moving end and the previous point, is then one it had before). From
+// such a step on, where points on both sides are known, the search is
+// guarded: a Newton step that does not fall strictly between the latest
+// points on the two sides is replaced by their midpoint.
+struct Straddle {
+  double missed[kSearchIterations];
+  int missed_count = 0;
+  double side_point[2] = {0, 0};
+  bool side_known[2] = {false, false};
+  bool guarded = false;
+
+  void saw(double x, double value, double target) {
+    const int side = side_of(target, value) > 0;
+    side_point[side] = x;
+    side_known[side] = true;
+  }
+  void moved(double x, double value, double target) {
+    if (!(__builtin_fabs(value - target) < kValueTolerance)) missed[missed_count++] = x;
+  }
+  bool returns(double x) const {
+    for (int i = 0; i < missed_count; ++i)
+      if (x == missed[i]) return true;
+    return false;
+  }
+  double step(double x) {
+    if (!guarded) {
+      if (!returns(x) || !side_known[0] || !side_known[1]) return x;
+      guarded = true;
+    }
+    const double low = side_point[0] < side_point[1] ? side_point[0] : side_point[1];
+    const double high = side_point[0] < side_point[1] ? side_point[1] : side_point[0];
+    if (x > low && x < high) return x;
+    return 0.5 * low + 0.5 * high;
+  }
+};
 
 // Slot 3 to the lower and slot 4 to the upper end of the working interval.
 void bracket_to_interval(ProbeArrays& a) {
@@ -278,9 +320,6 @@ int32_t search_setup(NormalMixture* mixture, ProbeArrays& a) {
   return 0;
 }
 
-// -1 when the target lies below the value (or unordered), else +1.
-int side_of(double target, double value) { return target - value >= 0 ? 1 : -1; }
-
 int32_t quantile_search(NormalMixture* mixture) {
   const double p = mixture->probability;
   // p outside (0, 1) has no finite quantile, and without components there
@@ -292,16 +331,21 @@ int32_t quantile_search(NormalMixture* mixture) {
 
   const double target = mixture->target;
   double previous = kNoPreviousPoint;
+  Straddle straddle;
+  straddle.saw(a.X[kLowerEnd], a.F[kLowerEnd], target);
+  straddle.saw(a.X[kUpperEnd], a.F[kUpperEnd], target);
   for (int iteration = 0; iteration < kSearchIterations; ++iteration) {
     double x;
     switch (mixture->search_mode) {
       case MODE_UPPER_TAIL:  // Newton's step for ln(1 - F) from the upper end
         x = newton_step(a.X[kUpperEnd], -1, target, a.F[kUpperEnd], a.D[kUpperEnd]);
         if (!(x >= a.X[kLowerEnd])) x = a.X[kLowerEnd];
+        x = straddle.step(x);
         break;
       case MODE_LOWER_TAIL:  // Newton's step for ln F from the lower end
         x = newton_step(a.X[kLowerEnd], 1, target, a.F[kLowerEnd], a.D[kLowerEnd]);
         if (x > a.X[kUpperEnd]) x = a.X[kUpperEnd];
+        x = straddle.step(x);
         break;
       case MODE_BRACKETED:
         if (!model_step(a, target, &x) || stalls_at_an_end(a, target, x)) x = bisection(a);
@@ -330,6 +374,8 @@ int32_t quantile_search(NormalMixture* mixture) {
         bracket_to_interval(a);
         break;
     }
+    straddle.saw(a.X[kNewPoint], a.F[kNewPoint], target);
+    straddle.moved(a.X[kNewPoint], a.F[kNewPoint], target);
     previous = a.X[kNewPoint];
   }
   mixture->point = a.X[kNewPoint];

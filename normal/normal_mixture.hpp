@@ -104,19 +104,27 @@ double log_add_exp_clamped(double a, double b, int32_t clamp);
 // bracket whose value misses the target (it would repeat forever: a narrow
 // component makes ln F steep over a bracket narrower than the model's
 // Newton tolerance), or its Newton runs leave the bracket from both ends,
-// the step bisects the bracket instead. It stops when, for the new point,
-// ln F (or ln(1 - F)) is within 1e-5 of its target and the point moved less
-// than 1e-5; at most 40 iterations.
+// the step bisects the bracket instead. Newton's method in the one-sided
+// modes can cycle (a zero deviation at the smallest mean with p far below
+// its step: from the mean it overshoots to where that component is nothing,
+// and from there it is clamped back to the mean); a step back onto a point
+// that missed the target is such a cycle, and from it on, once points on
+// both sides of the target are known, a Newton step that does not fall
+// between the latest two is replaced by their midpoint. It stops when, for
+// the new point, ln F (or ln(1 - F)) is within 1e-5 of its target and the
+// point moved less than 1e-5; at most 40 iterations. Where these guards
+// never fire the search is the plain one, step for step.
 // Status 0 on success; 1 when log_normal_tails failed, after 40 iterations
 // (point holds the last iterate), or when quantile mode is asked with p
 // outside (0, 1) (NaN included) or without components (then nothing is read
-// or written); validation codes as above.
+// or written); validation codes as above. The cap remains where no double
+// meets the test: far in the tail of a narrow component ln F changes by
+// more than 1e-5 between adjacent doubles (a zero deviation at 1000 and
+// p = 1e-20); the last iterate is then next to the root.
 // Accuracy (tests/data/normal_mixture_quantile.csv, five mixtures, p from
 // 1e-200 to 1 - 1e-15): within 2.7e-12 relative of the root of F(x) = p
 // (2.2e-13 absolute for roots below 1e-3); the stopping test leaves the last
 // step's error. Where F is flat the point found meets p to 2e-16.
-// A zero standard deviation at the smallest (largest) mean with p far below
-// (above) its step makes Newton's method cycle: status 1 at the cap.
 // No record raises an exception: a Newton step beyond the double range is
 // +-inf, one from an infinite point back by an infinite step NaN (inf - inf),
 // and on target it is 0 however small the density.

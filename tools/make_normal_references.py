@@ -261,8 +261,21 @@ MIXTURES = {
 }
 
 
+# Mixtures with a narrow component (a zero deviation, or one near the
+# narrowest), where ln F is steep, with the probabilities of their roots:
+# the roots the quantile search's guards reach (a model step stalling at a
+# bracket end, Newton's method cycling between a step and its far tail).
+NARROW_MIXTURES = {
+    "narrow_step": (([0.4, 0.6], [0.0, 1.0], [1.0, 1.053671212772351e-08]), [0.4, 0.5, 0.6, 0.9]),
+    "two_steps": (([0.5, 0.5], [0.0, 1.0], [0.0, 0.0]), [0.3, 0.7, 0.9]),
+    "step_far_below": (([0.5, 0.5], [-9.0, 1.5], [0.0, 0.125]), [1e-200, 1e-100, 1e-55, 1e-20]),
+    "narrow_three": (([0.25, 0.35, 0.4], [-1.0, 0.3, 1.2], [0.5, 1e-09, 0.0]), [0.3, 0.4, 0.5, 0.999]),
+    "narrow_top": (([0.7, 0.3], [1.5, -0.5], [2e-09, 0.8]), [0.3, 0.5, 0.6]),
+}
+
+
 def components(name):
-    w, mu, sd = MIXTURES[name]
+    w, mu, sd = MIXTURES[name] if name in MIXTURES else NARROW_MIXTURES[name][0]
     return [(mp.mpf(a), mp.mpf(b), mp.mpf(max(c, NARROWEST_DEVIATION))) for a, b, c in zip(w, mu, sd)]
 
 
@@ -313,7 +326,7 @@ def mixture_quantile(name, p):
 
 def mixture_tables():
     rows = []
-    for name, (w, mu, sd) in MIXTURES.items():
+    for name, (w, mu, sd) in list(MIXTURES.items()) + [(n, m[0]) for n, m in NARROW_MIXTURES.items()]:
         for k in range(len(w)):
             rows.append([name, str(k), repr(w[k]), repr(mu[k]), repr(sd[k])])
     write("normal_mixtures.csv", ["mixture", "k", "weight", "mean", "sd"], rows)
@@ -332,14 +345,15 @@ def mixture_tables():
     probabilities = [1e-200, 1e-50, 1e-10, 0.001, 0.1, 0.2, 0.3, 0.5, 0.7, 0.9, 0.999,
                      0.9999999999, 0.999999999999999]
     rows = []
-    for name in MIXTURES:
-        for p in probabilities:
-            # A root where F is flat (the separated mixture's 0, where f ~ 1e-22)
-            # is fixed only to ~1e-28 at 50 digits.
-            x = at_two_precisions(lambda: mixture_quantile(name, p), absolute=mp.mpf(10) ** -25)
-            with mp.workdps(PRECISIONS[-1]):
-                density = mixture_tails(name, x)[2]
-            rows.append([name, repr(p), text(x), text(density)])
+    cases = [(name, p) for name in MIXTURES for p in probabilities]
+    cases += [(name, p) for name, (_, ps) in NARROW_MIXTURES.items() for p in ps]
+    for name, p in cases:
+        # A root where F is flat (the separated mixture's 0, where f ~ 1e-22)
+        # is fixed only to ~1e-28 at 50 digits.
+        x = at_two_precisions(lambda: mixture_quantile(name, p), absolute=mp.mpf(10) ** -25)
+        with mp.workdps(PRECISIONS[-1]):
+            density = mixture_tails(name, x)[2]
+        rows.append([name, repr(p), text(x), text(density)])
     # density: f at the root, which tells how well p fixes it.
     write("normal_mixture_quantile.csv", ["mixture", "p", "x", "density"], rows)
 
