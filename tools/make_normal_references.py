@@ -188,6 +188,12 @@ def normal_quantile_table():
     for p in (9.999999999999998e-17, 5e-17, 1e-20, 1e-50, 1e-100, 1e-200, 1e-300, 1e-307,
               2.2250738585072014e-308, 1e-310, 1e-320, 5e-324):
         cases.append(("search", p))
+    # The tail approximation's range next to the switch at q = 0.01, on both
+    # sides: a switch moved below 0.01 gives these to the central one.
+    for k in range(1, 20):
+        q = 1e-3 * 10 ** (k / 20)
+        cases.append(("tail", q))
+        cases.append(("tail", 1.0 - q))
     rows = []
     seen = set()
     for label, p in cases:
