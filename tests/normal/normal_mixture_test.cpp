@@ -202,6 +202,28 @@ TEST_F(NormalMixtureTest, SortsOnlyInQuantileMode) {
   }
 }
 
+// Equal means are exchanged too: two components trade places, and three
+// with one mean come out reversed (gap 1: (0 1), (1 2), (0 1)), their
+// weights and deviations with them.
+TEST_F(NormalMixtureTest, SortExchangesEqualMeans) {
+  const struct {
+    Components given;
+    std::vector<double> weights, sds;
+  } cases[] = {
+      {{{0.3, 0.7}, {1.0, 1.0}, {0.1, 0.2}}, {0.7, 0.3}, {0.2, 0.1}},
+      {{{0.2, 0.3, 0.5}, {2.0, 2.0, 2.0}, {0.1, 0.2, 0.3}}, {0.5, 0.3, 0.2}, {0.3, 0.2, 0.1}},
+  };
+  for (const auto& c : cases) {
+    Components comps = c.given;
+    NormalMixture m = accuracy::mixture_record(comps, vorlanx::MIXTURE_QUANTILE);
+    m.probability = 0.5;
+    ASSERT_EQ(vorlanx::normal_mixture(&m), 0);
+    EXPECT_EQ(comps.weights, c.weights);
+    EXPECT_EQ(comps.sds, c.sds);
+    EXPECT_EQ(comps.means, c.given.means);
+  }
+}
+
 TEST_F(NormalMixtureTest, ShellSortOrdersManyComponents) {
   Components c;
   for (int k = 0; k < 23; ++k) {
