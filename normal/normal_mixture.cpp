@@ -37,10 +37,17 @@ constexpr double kNarrowing = 5.0;
 constexpr int kSearchIterations = 40;
 constexpr double kValueTolerance = 1e-5;
 constexpr double kPointTolerance = 1e-5;
+// Bisection steps at most after the cap, where a bracket is known: enough to
+// bring one of width 1e25 below the point tolerance.
+constexpr int kFinishSteps = 100;
 // The previous point before the first iteration, so that it cannot pass.
 constexpr double kNoPreviousPoint = 1.7976931348623157e+308;
 // e^x for x above this lies beyond the double range (ln 2^1024 = 709.7827...).
 constexpr double kExponentBeyondDouble = 709.79;
+// A Newton step (target - F) e^x for x above this lies beyond the double range
+// even for the smallest nonzero target - F, 2^-1074 (ln(2^1024 / 2^-1074) =
+// 1454.3...); the product in extended precision would overflow further on.
+constexpr double kStepBeyondDouble = 1455.0;
 // Newton's method on the cubic model: steps per run, and the relative
 // step size (against max(|x|, kModelScaleFloor)) that ends it.
 constexpr int kModelSteps = 30;
@@ -116,12 +123,16 @@ double slope_of_log_lower(double log_density, double log_lower) {
 
 // Newton's step for a log tail f with log density d towards the target:
 // x + direction (target - f) e^(f - d), as a double (+-inf beyond the double
-// range). On target the step is a zero, however large e^(f - d); an
-// infinite x and an infinite step back give NaN, as inf - inf does.
+// range, without forming a product beyond it). On target the step is a zero,
+// however large e^(f - d); an infinite x and an infinite step back give NaN,
+// as inf - inf does.
 double newton_step(double x, double direction, double target, double f, double d) {
   const double miss = target - f;
   if (miss == 0) return x + direction * miss;
-  const long double change = direction * miss * exponential(f - d);
+  const double exponent = f - d;
+  const long double change = exponent > kStepBeyondDouble
+                                 ? (direction * miss > 0 ? __builtin_infl() : -__builtin_infl())
+                                 : direction * miss * exponential(exponent);
   if (__builtin_isinf(change) && x == -change) return default_nan();
   return overflow_to_infinity(x + change);
 }
@@ -246,17 +257,25 @@ struct Straddle {
       if (x == missed[i]) return true;
     return false;
   }
+  bool brackets() const { return side_known[0] && side_known[1]; }
+  double midpoint() const { return 0.5 * side_point[0] + 0.5 * side_point[1]; }
   double step(double x) {
     if (!guarded) {
-      if (!returns(x) || !side_known[0] || !side_known[1]) return x;
+      if (!returns(x) || !brackets()) return x;
       guarded = true;
     }
     const double low = side_point[0] < side_point[1] ? side_point[0] : side_point[1];
     const double high = side_point[0] < side_point[1] ? side_point[1] : side_point[0];
     if (x > low && x < high) return x;
-    return 0.5 * low + 0.5 * high;
+    return midpoint();
   }
 };
+
+// The stopping test for the new point (slot 2).
+bool meets_the_test(const ProbeArrays& a, double target, double previous) {
+  return __builtin_fabs(a.F[kNewPoint] - target) < kValueTolerance &&
+         __builtin_fabs(a.X[kNewPoint] - previous) < kPointTolerance;
+}
 
 // Slot 3 to the lower and slot 4 to the upper end of the working interval.
 void bracket_to_interval(ProbeArrays& a) {
@@ -355,8 +374,7 @@ int32_t quantile_search(NormalMixture* mixture) {
     }
     a.X[kNewPoint] = x;
     if (int32_t status = probe(mixture, kNewPoint, a)) return status;
-    if (__builtin_fabs(a.F[kNewPoint] - target) < kValueTolerance &&
-        __builtin_fabs(a.X[kNewPoint] - previous) < kPointTolerance) {
+    if (meets_the_test(a, target, previous)) {
       mixture->point = a.X[kNewPoint];
       return 0;
     }
@@ -377,6 +395,22 @@ int32_t quantile_search(NormalMixture* mixture) {
     straddle.saw(a.X[kNewPoint], a.F[kNewPoint], target);
     straddle.moved(a.X[kNewPoint], a.F[kNewPoint], target);
     previous = a.X[kNewPoint];
+  }
+  // At the cap, where points on both sides of the target are known, bisection
+  // between the latest two finishes the search: the steps shrank the bracket
+  // too slowly (F flat over it, both ends within the value tolerance), or no
+  // double meets the test; it ends where no double lies between the two.
+  for (int step = 0; step < kFinishSteps && straddle.brackets(); ++step) {
+    const double x = straddle.midpoint();
+    if (x == straddle.side_point[0] || x == straddle.side_point[1]) break;
+    a.X[kNewPoint] = x;
+    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+    if (meets_the_test(a, target, previous)) {
+      mixture->point = x;
+      return 0;
+    }
+    straddle.saw(x, a.F[kNewPoint], target);
+    previous = x;
   }
   mixture->point = a.X[kNewPoint];
   return 1;

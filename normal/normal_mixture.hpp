@@ -112,15 +112,19 @@ double log_add_exp_clamped(double a, double b, int32_t clamp);
 // both sides of the target are known, a Newton step that does not fall
 // between the latest two is replaced by their midpoint. It stops when, for
 // the new point, ln F (or ln(1 - F)) is within 1e-5 of its target and the
-// point moved less than 1e-5; at most 40 iterations. Where these guards
-// never fire the search is the plain one, step for step.
+// point moved less than 1e-5; at most 40 iterations. After them, where
+// points on both sides of the target are known, up to 100 bisection steps
+// between the latest two finish the search (where F is flat over the
+// bracket the steps shrink it too slowly: weights 0.5, means -10 and 10,
+// deviations 1 and 0.25, p = 1/2). Where these guards never fire the search
+// is the plain one, step for step.
 // Status 0 on success; 1 when log_normal_tails failed, after 40 iterations
 // (point holds the last iterate), or when quantile mode is asked with p
 // outside (0, 1) (NaN included) or without components (then nothing is read
-// or written); validation codes as above. The cap remains where no double
+// or written); validation codes as above. Status 1 remains where no double
 // meets the test: far in the tail of a narrow component ln F changes by
 // more than 1e-5 between adjacent doubles (a zero deviation at 1000 and
-// p = 1e-20); the last iterate is then next to the root.
+// p = 1e-20); point then holds a double next to the root.
 // Accuracy (tests/data/normal_mixture_quantile.csv, five mixtures, p from
 // 1e-200 to 1 - 1e-15): within 2.7e-12 relative of the root of F(x) = p
 // (2.2e-13 absolute for roots below 1e-3); the stopping test leaves the last

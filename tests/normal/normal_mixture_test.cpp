@@ -72,6 +72,18 @@ TEST_F(NormalMixtureTest, SingleStandardNormal) {
   }
 }
 
+// Where F is flat over the bracket (f down to 1e-16 between separated means)
+// the model's steps shrink it too slowly for 40 iterations; bisection after
+// them finds a point where F meets p.
+TEST_F(NormalMixtureTest, FlatBracketFinishedByBisection) {
+  Components c{{0.5, 0.5}, {-10.0, 10.0}, {1.0, 0.249755859375}};
+  NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+  m.probability = 0.5;
+  ASSERT_EQ(vorlanx::normal_mixture(&m), 0);
+  EXPECT_EQ(m.search_mode, vorlanx::MODE_BRACKETED);
+  EXPECT_NEAR(static_cast<double>(mixture_cdf(c, m.point)), 0.5, 1e-15);
+}
+
 TEST_F(NormalMixtureTest, BetweenSeparatedMeansTheBracketedSearch) {
   Components c = components("separated");
   NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
@@ -124,11 +136,11 @@ TEST_F(NormalMixtureTest, NewtonCycleInAOneSidedModeEndsBetweenTheSides) {
   }
 }
 
-// Where no double meets the stopping test the search ends at its cap: a
+// Where no double meets the stopping test the search ends with status 1: a
 // zero standard deviation at 1000 and p = 1e-20, where ln F changes by
 // about 4e-4 between adjacent doubles at the root 1000 + 1.053671212772351e-8
-// Phi^-1(1e-20) = 999.99999990240539 (mpmath). Status 1, with the last
-// iterate in point, next to the root.
+// Phi^-1(1e-20) = 999.99999990240539 (mpmath). The last iterate is in
+// point, next to the root.
 TEST_F(NormalMixtureTest, SearchCapReturnsStatusOneWithTheLastIterate) {
   Components c{{1.0}, {1000.0}, {0.0}};
   NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);

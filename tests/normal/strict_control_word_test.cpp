@@ -289,6 +289,25 @@ TEST_F(StrictMixture, DistributionModeValues) {
   }
 }
 
+// A record marked as validated whose weights sum far below 1 (zero weights
+// among them), two steps at nearly the same point and p far below: the
+// lower-tail Newton step's e^(F - D) times the miss lies beyond even the
+// extended range.
+TEST_F(StrictMixture, NewtonStepBeyondTheExtendedRange) {
+  for (double p : {2.0522703731354433e-289, 1e-300, 1e-200}) {
+    Components c{{0.2745121224253784, 9.748695283e-315, 0.0},
+                 {3.635883331298828e-06, 7.22497044664977e-310, 0.0},
+                 {0.0, 0.0, 0.0}};
+    NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+    m.flags = vorlanx::MIXTURE_VALIDATED;
+    m.probability = p;
+    int32_t status = -1;
+    ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); })) << "trap at p=" << text(p);
+    EXPECT_TRUE(status == 0 || status == 1) << text(p);
+    EXPECT_EQ(m.search_mode, vorlanx::MODE_LOWER_TAIL);
+  }
+}
+
 // Pairings of hostile components, points and probabilities through
 // normal_mixture in both modes (as given, and marked as validated already, so
 // that refused weights and deviations reach the logarithms), and through
