@@ -206,7 +206,7 @@ void fill_beta_moments(BetaDistribution* r) {
 
 int32_t beta_log_density(double x, double a, double b, double* out) {
   if (!(x >= 0.0) || !(x <= 1.0) || !(a > 0.0) || !(b > 0.0)) return 1;
-  double value;
+  long double value;
   if (x == 0.0 || x == 1.0) {
     // The density is finite and nonzero at 0 only for a = 1 (it is b), at 1
     // only for b = 1 (it is a).
@@ -216,16 +216,17 @@ int32_t beta_log_density(double x, double a, double b, double* out) {
       copy_missing_value(out);
       return 0;
     }
-    value = static_cast<double>(x87::natural_log(other));
+    value = x87::natural_log(other);
   } else {
-    value = static_cast<double>((a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) -
-                                log_beta(a, b));
+    // An infinite shape, or shapes whose sum overflows, leave ln B(a, b)
+    // undefined.
+    if (!is_finite(a + b)) return 1;
+    value = (a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) - log_beta(a, b);
   }
-  // An infinite shape, or shapes whose sum overflows, make the logarithm
-  // infinite or ln B undefined; shapes near the double range can put the
-  // logarithm itself beyond it.
-  if (!is_finite(value)) return 1;
-  *out = value;
+  // No finite double: ln b for b = inf at x = 0, or a logarithm beyond the
+  // double range (shapes near it), tested before the store would overflow.
+  if (!__builtin_isless(__builtin_fabsl(value), kDoubleOverflowThreshold)) return 1;
+  *out = static_cast<double>(value);
   return 0;
 }
 
@@ -241,9 +242,15 @@ int32_t beta_distribution(BetaDistribution* r) {
 }
 
 int32_t beta_probe(BetaDistribution* r, double u) {
-  long double inner = exponential(-u);
-  if (inner > kLargestInnerExponent) inner = kLargestInnerExponent;
-  double x = static_cast<double>(exponential(static_cast<double>(-inner)));
+  // A NaN u, signalling or quiet, gives a NaN x, which the tails reject;
+  // it never reaches the x87 unit (whose load of a signalling NaN, and
+  // whose ordered comparison of any NaN, raise invalid).
+  double x = __builtin_nan("");
+  if (u == u) {
+    long double inner = exponential(-u);
+    if (inner > kLargestInnerExponent) inner = kLargestInnerExponent;
+    x = static_cast<double>(exponential(static_cast<double>(-inner)));
+  }
   r->clamp_side = 0;
   if (x <= r->x_low) {
     x = r->x_low;

@@ -108,8 +108,9 @@ int32_t beta_distribution(BetaDistribution* record);
 
 // One point of the quantile search at u: x = exp(-exp(-u)), clamped to
 // [x_low, x_high], stored in record->x; then beta_log_tails. Returns 0, 1
-// when the tails failed, 2 when clamped to x_low with ln P(X <= x_low) above
-// log_p, 3 when clamped to x_high with ln P(X <= x_high) below log_p.
+// when the tails failed (a NaN u gives a NaN x, which they reject), 2 when
+// clamped to x_low with ln P(X <= x_low) above log_p, 3 when clamped to
+// x_high with ln P(X <= x_high) below log_p.
 int32_t beta_probe(BetaDistribution* record, double u);
 
 // Fills mean and sd unless moments_cached is already 1.

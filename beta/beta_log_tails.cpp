@@ -1,10 +1,11 @@
 #include "beta/beta_log_tails.hpp"
 
-#include "kernels/log_scale.hpp"
+#include "beta/double_range.hpp"
 #include "beta/trapezoid.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
+#include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
 #include "normal/log_normal_tails.hpp"
 
@@ -173,14 +174,19 @@ int32_t beta_log_tails(BetaDistribution* r) {
 int32_t beta_prime_integrand(double s, void* user, double* value) {
   BetaDistribution* r = static_cast<BetaDistribution*>(user);
   QuadratureWork* w = r->quadrature;
+  // The density lives on 0 < s < inf, and its logarithm needs finite
+  // coefficients; elsewhere there is no value.
+  if (!(s > 0.0) || !is_finite(s) || !is_finite(r->b_minus_1) ||
+      !is_finite(r->integrand_shape_sum) || !is_finite(r->log_beta_ab))
+    return 1;
   const long double e = r->b_minus_1 * x87::natural_log(s) -
                         r->integrand_shape_sum * log_one_plus(s) - r->log_beta_ab;
   const int32_t n = truncate_to_int32(e);
   if (w->log_scaled) {
     if (w->exponent < n) w->exponent = n;
-    *value = static_cast<double>(exponential(static_cast<double>(e - w->exponent)));
+    *value = exponential_as_double(e - w->exponent);
   } else {
-    *value = static_cast<double>(exponential(static_cast<double>(e)));
+    *value = exponential_as_double(e);
   }
   return 0;
 }

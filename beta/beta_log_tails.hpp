@@ -54,7 +54,11 @@ int32_t beta_log_tails(BetaDistribution* record);
 // The integrand of method 2 at s, user being the BetaDistribution: e =
 // (b' - 1) ln s - (a' + b') ln(1 + s) - ln B(a', b'); raises the work
 // record's exponent to e truncated to an integer when that is larger, and
-// stores exp(e - exponent) (exp(e) when not scaled). Always returns 0.
+// stores exp(e - exponent) (exp(e) when not scaled), +inf where that lies
+// beyond the double range (an e whose integer part the int32 exponent
+// cannot hold). Returns 0; 1 without a value for an s outside (0, inf) or
+// NaN, or a record whose b_minus_1, integrand_shape_sum or log_beta_ab is
+// not finite.
 int32_t beta_prime_integrand(double s, void* user, double* value);
 
 }  // namespace vorlanx

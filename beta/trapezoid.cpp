@@ -1,5 +1,6 @@
 #include "beta/trapezoid.hpp"
 
+#include "beta/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
@@ -48,8 +49,8 @@ int32_t sweep_side(int32_t truncate, int32_t* count, double direction, Quadratur
     factor = direction * w->step;
     t0 = direction * w->next_step;
   } else {
-    factor = static_cast<double>(exponential(direction * w->step));
-    t0 = static_cast<double>(exponential(direction * w->next_step));
+    factor = exponential_as_double(direction * w->step);
+    t0 = exponential_as_double(direction * w->next_step);
   }
   return trapezoid_sweep(truncate, count, factor, t0, w);
 }
@@ -179,6 +180,12 @@ int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
 }
 
 int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
+  // No tolerance at or below 0 (or NaN) can be met, a step at or below 0
+  // gives no nodes to sum (or sums them with the wrong sign), and scaled
+  // values need a base whose logarithm is finite and nonzero.
+  if (!(w->tolerance > 0.0) || !(w->initial_step > 0.0)) return 1;
+  if (w->log_scaled && !(w->scale_base > 0.0 && w->scale_base != 1.0 && is_finite(w->scale_base)))
+    return 1;
   int32_t limit =
       w->evaluation_limit >= kMinEvaluationLimit ? w->evaluation_limit : kMinEvaluationLimit;
   if (limit > kMaxEvaluationLimit) limit = kMaxEvaluationLimit;

@@ -81,7 +81,8 @@ struct QuadratureWork {
 
 // Integral of work->integrand over the range of work->range_kind.
 // Domain: tolerance > 0, initial_step > 0, range kinds 1 to 3, test kinds 0
-// and 1 (any other kind never converges); kind 3 needs a < b.
+// and 1 (any other kind never converges); kind 3 needs a < b; scaled values
+// need a finite scale_base > 0 other than 1.
 // Returns 0 with *result = estimate (the integral, in units of
 // scale_base^exponent when scaled) once two successive estimates agree: the
 // change of E (the estimate, or log_beta |estimate| + exponent when scaled,
@@ -91,13 +92,16 @@ struct QuadratureWork {
 // tolerance^(3/4) in tight mode. In scaled mode the test is on the log: an
 // integral of beta^E with |E| large is accepted at a relative change of
 // about eps |E| ln beta.
-// Returns 1, *result unwritten, on: an integrand status other than 0; a
-// significant end-of-range term with a nonzero endpoint_status; a centre
-// term below 1 / tolerance / DBL_MAX; a running sum or a substitution
-// variable beyond 2^512; a rescaling by beta^d with d ln beta >= 709.78;
-// more than max_halvings passes; a side whose accumulated node count
-// exceeds the limit (evaluation_limit, at least 32767; capped at 2^29 so
-// that the counts stay inside int32).
+// Returns 1, *result unwritten, at once for a tolerance or an initial step
+// not above 0 (or NaN) and, when scaled, a scale_base outside the domain;
+// otherwise on: an integrand status other than 0; a significant
+// end-of-range term with a nonzero endpoint_status; a centre term below
+// 1 / tolerance / DBL_MAX; a running sum or a substitution variable beyond
+// 2^512 (a step whose e^h leaves the double range gives an infinite
+// factor); a rescaling by beta^d with d ln beta >= 709.78; more than
+// max_halvings passes; a side whose accumulated node count exceeds the
+// limit (evaluation_limit, at least 32767; capped at 2^29 so that the
+// counts stay inside int32).
 // Accuracy (tests/data/beta_quadrature.csv, tolerance 1e-13): a Gaussian
 // on the line, e^-x on half lines, a polynomial and e^-x/(1 + x^2) on
 // intervals, and in scaled mode (tight) Gamma(2001) ~ e^13206.5 and

@@ -1,4 +1,6 @@
-// beta_distribution on arbitrary records.
+// beta_distribution on arbitrary records, under the strict host control
+// word (invalid, zero-divide and overflow traps enabled): an x87 exception
+// raises SIGFPE, which libFuzzer reports as a crash.
 //
 // Input: a mode byte, the flags word, then x, a, b, p and tolerance
 // (fuzz::Input::number each), then the bytes of the record. Mode bit 0
@@ -6,21 +8,23 @@
 // first request; set: every other field holds the record bytes of the input
 // (working fields, the moment cache and the quadrature pointer included),
 // which the routines must not depend on. The record has an allocation of
-// its own size. The routines run under the host's own control word: they
-// are library routines, not paths of ZELD.
+// its own size.
 //
-// Invariants: the status is 0 or 1; flags 0 becomes BETA_TAILS and any
-// other value stays; a record the validation rejects (a or b not above 0,
-// with BETA_TAILS x outside [0, 1], with BETA_QUANTILE p outside [0, 1])
-// gives status 1 with nothing else written, and so does a density request
-// at an x outside [0, 1], or with a shape above 2147483647 whose log density
-// is not a finite double; no request bit: status 0 and nothing written.
-// After a tails request x, a and b hold the caller's values, and on status
-// 0 both logs are finite, at most 0, and the larger at least ln 0.5, the log
-// density is finite, the tolerance at least 5.551115123125785e-16. A
-// quantile of status 0 lies in [0, 1], and in [x_low, x_high] for
-// 0 < p < 1. A density of status 0 is finite or, at x = 0 or x = 1, the
-// missing value bit for bit.
+// Invariants: the control word is as the host loaded it afterwards and no
+// math error was reported; the status is 0 or 1; flags 0 becomes
+// BETA_TAILS and any other value stays; a record the validation rejects (a
+// or b not above 0, with BETA_TAILS x outside [0, 1], with BETA_QUANTILE p
+// outside [0, 1]) gives status 1 with nothing else written, and so does a
+// density request at an x outside [0, 1], or with a shape above 2147483647
+// whose log density is not a finite double; no request bit: status 0 and
+// nothing written. After a tails request x, a and b hold the caller's
+// values, and on status 0 both logs are finite, at most 0, and the larger at
+// least ln 0.5, the log density is finite, the tolerance at least
+// 5.551115123125785e-16. After a quantile request a, b and p hold the
+// caller's values; on status 0 x is 0 for p = 0, 1 for p = 1, and otherwise
+// lies in [x_low, x_high] with both stored probabilities P(X <= x_low) and
+// P(X <= x_high) in [0, 1]. A density of status 0 is finite or, at x = 0 or
+// x = 1, the missing value bit for bit.
 #include "beta/beta_distribution.hpp"
 
 #include <cmath>
@@ -77,9 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record->tolerance = tolerance;
   given = *record;
 
-  const int32_t status = beta_distribution(record.get());
+  struct Call {
+    BetaDistribution* record;
+    int32_t status;
+  } call{record.get(), -1};
+  uint16_t control_word_after = 0;
+  const bool returned = fuzz::attached_host().run_strictly(
+      [](void* data) {
+        Call& c = *static_cast<Call*>(data);
+        c.status = beta_distribution(c.record);
+      },
+      &call, &control_word_after);
+  const int32_t status = call.status;
   const BetaDistribution& r = *record;
 
+  FUZZ_CHECK(returned);  // no math error
+  FUZZ_CHECK(control_word_after == qexhost::kEvaluationControlWord);
   FUZZ_CHECK(status == 0 || status == 1);
   const int32_t request = flags == 0 ? BETA_TAILS : flags;
   FUZZ_CHECK(r.flags == request);
@@ -106,9 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(r.tolerance >= kLeastTolerance);
     }
   } else if (request & BETA_QUANTILE) {
+    FUZZ_CHECK(bits_equal(r.a, a) && bits_equal(r.b, b) && bits_equal(r.p, p));
     if (status == 0) {
-      FUZZ_CHECK(r.x >= 0 && r.x <= 1);
-      if (p > 0 && p < 1) FUZZ_CHECK(r.x >= r.x_low && r.x <= r.x_high);
+      if (p == 0 || p == 1) {
+        FUZZ_CHECK(r.x == p);
+      } else {
+        FUZZ_CHECK(r.x >= r.x_low && r.x <= r.x_high);
+        FUZZ_CHECK(r.cdf_at_x_low >= 0 && r.cdf_at_x_low <= 1);
+        FUZZ_CHECK(r.cdf_at_x_high >= 0 && r.cdf_at_x_high <= 1);
+      }
     }
   } else if (request & BETA_LOG_DENSITY) {
     if (!valid_x) {

@@ -215,6 +215,51 @@ NORMAL_ROUTINES = {
 }
 
 
+def trapezoid(integrand=0, tolerance=1e-13, lower=0.0, upper=0.0, centre=0.0, step=1.0,
+              base=0.0, value=0.0, shape_sum=0.0, log_beta=0.0, kind=1, test=0, halvings=12,
+              limit=0, exponent=0, sum_exponent=0, scaled=0, absolute=0, tight=0, endpoint=0,
+              overflow=0, working=None):
+    """Integrand byte, nine numbers, eleven integer fields, then the working
+    fields' bits (zero unless `working` gives their bytes)."""
+    head = bytes([integrand]) + b''.join(
+        number(v) for v in (tolerance, lower, upper, centre, step, base, value, shape_sum,
+                            log_beta))
+    head += b''.join(word(v) for v in (kind, test, halvings, limit, exponent, sum_exponent,
+                                        scaled, absolute, tight, endpoint, overflow))
+    return head + (working or b'')
+
+
+POSITIVE, CONSTANT, EXPONENT_MOVER, BETA_PRIME = range(4)
+# Beta(2, 3) as the beta-prime density of s = (1 - X) / X: b' - 1 = 2,
+# a' + b' = 5, ln B(2, 3) = ln(1/12).
+BETA_PRIME_2_3 = dict(integrand=BETA_PRIME, value=2.0, shape_sum=5.0, log_beta=-math.log(12))
+TRAPEZOID = {
+    'whole_line': trapezoid(),
+    'half_line': trapezoid(kind=2, lower=0.5, centre=1.0),
+    'interval': trapezoid(kind=3, lower=0.5, upper=2.0, centre=1.0),
+    'interval_reversed': trapezoid(kind=3, lower=2.0, upper=0.5, centre=1.0),
+    'relative_test': trapezoid(kind=2, lower=0.5, centre=1.0, test=1),
+    'tight': trapezoid(tight=1234567),
+    'never_converging': trapezoid(test=2, halvings=5),
+    'node_limit': trapezoid(test=2, halvings=23, limit=60000),
+    'constant_nan': trapezoid(integrand=CONSTANT, value=math.nan),
+    'constant_huge': trapezoid(integrand=CONSTANT, kind=3, lower=0.0, upper=1.0, centre=0.5,
+                               value=1e300),
+    'endpoint_status': trapezoid(kind=2, lower=1.0, centre=1.0, endpoint=7),
+    'scaled_beta_prime': trapezoid(kind=2, lower=0.5, centre=1.1, tolerance=1e-13, test=1,
+                                   halvings=10, base=math.e, scaled=1, exponent=-2147483647,
+                                   sum_exponent=-2147483647, **BETA_PRIME_2_3),
+    'scaled_exponent_moving': trapezoid(integrand=EXPONENT_MOVER, value=1000.0, base=0.5,
+                                        scaled=1),
+    'tolerance_zero': trapezoid(tolerance=0.0),
+    'step_negative': trapezoid(step=-1.0),
+    'step_overflowing': trapezoid(kind=2, lower=0.5, centre=1.0, step=12000.0),
+    'base_one': trapezoid(scaled=1, base=1.0),
+    'working_fields_set': trapezoid(kind=3, lower=0.5, upper=2.0, centre=1.0,
+                                    working=bytes([0xA5]) * 100),
+}
+
+
 def write(target, seeds):
     directory = os.path.join(HERE, 'corpus', target)
     os.makedirs(directory, exist_ok=True)
@@ -228,3 +273,4 @@ write('incomplete_beta', INCOMPLETE_BETA)
 write('beta_distribution', BETA_DISTRIBUTION)
 write('normal_mixture', NORMAL_MIXTURE)
 write('normal_routines', NORMAL_ROUTINES)
+write('trapezoid', TRAPEZOID)

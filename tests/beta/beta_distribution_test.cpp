@@ -225,6 +225,28 @@ TEST_F(BetaDistributionTest, QuantileAgreesWithReference) {
   EXPECT_GT(outside, 0);
 }
 
+// The analytic start value of the Newton stage against the same closed
+// forms (Abramowitz and Stegun 26.2.22 turned into x by 26.5.22, or by the
+// normal approximation, or q^(1/alpha) below 1e-9) evaluated by mpmath: the
+// two differ only by the rounding of the double and extended arithmetic
+// (measured: 6.5e-14 relative, for a = 1.0000001, b = 3, p = 1e-100, where
+// e^(2w) magnifies the rounding of w), while a change in the last digit of
+// any constant of the formulas moves 87 to 116 of the start values by more
+// than 1e-12 relative (the largest by 1e-4 to 6.5e-4).
+TEST_F(BetaDistributionTest, QuantileStartValueAgreesWithClosedForms) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "beta_quantile_start.csv");
+  ASSERT_GT(table.rows.size(), 100u);
+  for (const auto& row : table.rows) {
+    SCOPED_TRACE("line " + std::to_string(row.line));
+    BetaDistribution r = quantile_of(row.number("a"), row.number("b"), row.number("p"));
+    vorlanx::beta_distribution(&r);
+    EXPECT_EQ(r.use_halley, row.text("formula") == "26.5.22");
+    const long double exact = row.extended("start_value");
+    const double relative = static_cast<double>(std::fabs(r.start_value - exact) / exact);
+    EXPECT_LE(relative, 2e-13) << r.start_value;
+  }
+}
+
 TEST_F(BetaDistributionTest, QuantileClosedForms) {
   BetaDistribution r = quantile_of(1.0, 1.0, 0.3);  // uniform
   ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
