@@ -230,11 +230,12 @@ bool stalls_at_an_end(const ProbeArrays& a, double target, double x) {
 // progress or leaves the bracket from both ends.
 double bisection(const ProbeArrays& a) { return 0.5 * a.X[kBracketLow] + 0.5 * a.X[kBracketHigh]; }
 
-// The one-sided modes' memory: the points probed so far that missed the
-// target, and the latest point on each side of the target. A Newton step
-// back onto such a point repeats a cycle that never ends (the search's state,
-// the moving end and the previous point, is then one it had before). From
-// such a step on, where points on both sides are known, the search is
+// The search's memory: the points probed so far that missed the target, and
+// the latest point on each side of the target (the bisection after the cap
+// starts from them in every mode). In the one-sided modes a Newton step back
+// onto a point that missed repeats a cycle that never ends (the search's
+// state, the moving end and the previous point, is then one it had before).
+// From such a step on, where points on both sides are known, the search is
 // guarded: a Newton step that does not fall strictly between the latest
 // points on the two sides is replaced by their midpoint.
 struct Straddle {
