@@ -3,13 +3,13 @@
 # host: ./run.sh [OPTION N c1 r1 c2 n1 n2 p]. With no arguments, the first
 # worked example. ./run.sh curve [OPTION N c1 r1 c2 n1 n2] [--svg FILE] ...
 # passes through to "qexhost curve ZELD" (with no plan, the first worked
-# example's).
+# example's). The host runs in the caller's directory, so that relative
+# file names (--csv, --svg) mean what they mean there.
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/setup
-scripts/build
-host=build/native/qexhost
-module=(--module build/native/vorlanx.so)
+root=$(cd "$(dirname "$0")" && pwd)
+(cd "$root" && scripts/setup && scripts/build)
+host=$root/build/native/qexhost
+module=(--module "$root/build/native/vorlanx.so")
 if [ "${1:-}" = curve ]; then
   shift
   if [ $# -eq 0 ] || [ "${1#--}" != "$1" ]; then

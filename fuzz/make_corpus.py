@@ -260,6 +260,31 @@ TRAPEZOID = {
 }
 
 
+TEXT, DECIMAL, DOUBLE = range(3)
+# Texts as plan tables hold them, the forms at the limits of the fast paths
+# (15, 17 and 19 digits, 10^22, ties and midpoints), and doubles to write.
+NUMBER_TEXT = {
+    'plain': bytes([TEXT]) + b'0.02',
+    'whole': bytes([TEXT]) + b'1000',
+    'minus_zero': bytes([TEXT]) + b'-0',
+    'exponent': bytes([TEXT]) + b'2.5e-7',
+    'nineteen_digits': bytes([TEXT]) + b'1234567890123456789e-5',
+    'twenty_digits': bytes([TEXT]) + b'12345678901234567890',
+    'power_22': bytes([TEXT]) + b'1e22',
+    'power_23': bytes([TEXT]) + b'1e23',
+    'midpoint': bytes([TEXT]) + b'9007199254740993',
+    'hex': bytes([TEXT]) + b'0x1p-3',
+    'blank_before': bytes([TEXT]) + b' 12',
+    'partial': bytes([TEXT]) + b'12abc',
+    'decimal': bytes([DECIMAL, 0x06, 18, 3]) + bytes(range(10)) * 2 + bytes([60]),
+    'write_fraction': bytes([DOUBLE]) + number(0.016532973693659650),
+    'write_small': bytes([DOUBLE]) + number(1.0000000000000002e-11),
+    'write_large': bytes([DOUBLE]) + number(9.999999999999998e16),
+    'write_tie': bytes([DOUBLE]) + number(0.5),
+    'write_subnormal': bytes([DOUBLE]) + number(5e-324),
+}
+
+
 def write(target, seeds):
     directory = os.path.join(HERE, 'corpus', target)
     os.makedirs(directory, exist_ok=True)
@@ -274,3 +299,4 @@ write('beta_distribution', BETA_DISTRIBUTION)
 write('normal_mixture', NORMAL_MIXTURE)
 write('normal_routines', NORMAL_ROUTINES)
 write('trapezoid', TRAPEZOID)
+write('number_text', NUMBER_TEXT)

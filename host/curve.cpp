@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/number_text.hpp"
+
 namespace qexhost {
 
 namespace {
@@ -26,8 +28,9 @@ constexpr int kScanPoints = 16 * 40 + 1;
 // and, without evaluating, for every later p.
 class PlanEvaluator {
  public:
-  PlanEvaluator(Session& session, const std::string& name, const Plan& plan)
-      : session_(session), name_(name), plan_(plan) {}
+  PlanEvaluator(Session& session, const std::string& name, const Plan& plan,
+                const CurveProgress& progress, int expected)
+      : session_(session), name_(name), plan_(plan), progress_(progress), expected_(expected) {}
 
   double operator()(double p) {
     if (failed_) return std::numeric_limits<double>::quiet_NaN();
@@ -35,6 +38,8 @@ class PlanEvaluator {
     for (int j = 0; j < 6; ++j) numbers[j] = plan_.numbers[j];
     numbers[6] = p;
     const Evaluation evaluation = session_.evaluate(name_, plan_.option, numbers);
+    ++done_;
+    if (progress_) progress_(done_, expected_);
     if (evaluation.status == vorlanx::STATUS_OK) return evaluation.result;
     failed_ = true;
     failure_ = evaluation;
@@ -51,31 +56,20 @@ class PlanEvaluator {
     return true;
   }
 
+  // The evaluations still to come are now known to be `remaining`.
+  void expect(int remaining) { expected_ = done_ + remaining; }
+
  private:
   Session& session_;
   const std::string& name_;
   const Plan& plan_;
+  const CurveProgress& progress_;
+  int expected_;
+  int done_ = 0;
   bool failed_ = false;
   Evaluation failure_;
   double failure_p_ = 0;
 };
-
-// A plan's number as typed: whole numbers in full, others as the shortest
-// %g text that reads back as the same double.
-constexpr double kWholeNumberLimit = 9007199254740992.0;  // 2^53
-std::string shortest(double value) {
-  char text[32];
-  if (value == static_cast<double>(static_cast<long long>(value)) && value < kWholeNumberLimit &&
-      value > -kWholeNumberLimit) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-  }
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
 
 std::string formatted(const char* format, double value) {
   char text[64];
@@ -87,11 +81,20 @@ std::string xml_escaped(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -130,8 +133,7 @@ struct Axes {
 
 }  // namespace
 
-Maximum golden_section_maximum(const std::function<double(double)>& f, double low,
-                               double high) {
+Maximum golden_section_maximum(const std::function<double(double)>& f, double low, double high) {
   double a = low, b = high;
   double c = b - kInverseGolden * (b - a), d = a + kInverseGolden * (b - a);
   double fc = f(c), fd = f(d);
@@ -161,9 +163,12 @@ Maximum golden_section_maximum(const std::function<double(double)>& f, double lo
   }
 }
 
-Curve compute_curve(Session& session, const std::string& name, const CurveRequest& request) {
+Curve compute_curve(Session& session, const std::string& name, const CurveRequest& request,
+                    const CurveProgress& progress) {
   Curve curve;
-  PlanEvaluator aoq(session, name, request.plan);
+  // The search evaluates f twice before its first step and once per step.
+  PlanEvaluator aoq(session, name, request.plan, progress,
+                    kScanPoints + kGoldenSectionCap + 2 + request.points);
 
   // 1. The scan, in increasing p.
   std::vector<CurvePoint> scan(kScanPoints);
@@ -180,6 +185,7 @@ Curve compute_curve(Session& session, const std::string& name, const CurveReques
   const double high = peak + 1 < kScanPoints ? scan[peak + 1].p : 1;
   const Maximum maximum = golden_section_maximum(aoq, low, high);
   if (aoq.failed(&curve)) return curve;
+  aoq.expect(request.points);
   curve.aoql = maximum.value;
   curve.p_aoql = maximum.x;
   curve.converged = maximum.converged;
@@ -204,19 +210,19 @@ Curve compute_curve(Session& session, const std::string& name, const CurveReques
   return curve;
 }
 
-bool write_curve_csv(const Curve& curve, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  std::fputs("p,aoq\n", out);
-  for (const CurvePoint& point : curve.points) std::fprintf(out, "%.17g,%.17g\n", point.p, point.aoq);
-  return std::fclose(out) == 0;
+std::string curve_csv(const Curve& curve) {
+  std::string csv = "p,aoq\n";
+  for (const CurvePoint& point : curve.points) {
+    csv += format_double(point.p) + "," + format_double(point.aoq) + "\n";
+  }
+  return csv;
 }
 
-bool write_curve_svg(const Curve& curve, const std::string& name, const Plan& plan,
-                     const std::string& path) {
+std::string curve_svg(const Curve& curve, const std::string& name, const Plan& plan) {
   double peak = 0;
   for (const CurvePoint& point : curve.points) peak = point.aoq > peak ? point.aoq : peak;
-  const bool marked = curve.p_aoql >= curve.points.front().p && curve.p_aoql <= curve.points.back().p;
+  const bool marked =
+      curve.p_aoql >= curve.points.front().p && curve.p_aoql <= curve.points.back().p;
   if (marked && curve.aoql > peak) peak = curve.aoql;
   const double y_step = tick_step(peak > 0 ? peak * (1 + kHeadroom) : 1);
   double y_high = y_step;
@@ -231,29 +237,26 @@ bool write_curve_svg(const Curve& curve, const std::string& name, const Plan& pl
          " " + std::to_string(kHeight) + "\" font-family=\"sans-serif\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
 
-  const std::string plan_text = xml_escaped(name + "(" + plan.option + "; N = " +
-                                            shortest(plan.numbers[0]) +
-                                            ", c1 = " + shortest(plan.numbers[1]) +
-                                            ", r1 = " + shortest(plan.numbers[2]) +
-                                            ", c2 = " + shortest(plan.numbers[3]) +
-                                            ", n1 = " + shortest(plan.numbers[4]) +
-                                            ", n2 = " + shortest(plan.numbers[5]) + ")");
+  const std::string plan_text =
+      xml_escaped(name + "(" + plan.option + "; N = " + shortest(plan.numbers[0]) +
+                  ", c1 = " + shortest(plan.numbers[1]) + ", r1 = " + shortest(plan.numbers[2]) +
+                  ", c2 = " + shortest(plan.numbers[3]) + ", n1 = " + shortest(plan.numbers[4]) +
+                  ", n2 = " + shortest(plan.numbers[5]) + ")");
   const std::string title = "AOQ of " + plan_text;
   const double fitting = kTitleWidth / (kBoldCharacterWidth * title.size());
-  svg += "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"34\" text-anchor=\"middle\" font-size=\"" +
+  svg += "<text x=\"" + std::to_string(kWidth / 2) +
+         "\" y=\"34\" text-anchor=\"middle\" font-size=\"" +
          formatted("%.1f", fitting < kTitleFontSize ? fitting : kTitleFontSize) +
          "\" font-weight=\"bold\">" + title + "</text>\n";
   svg += "<text x=\"" + std::to_string(kWidth / 2) +
          "\" y=\"60\" text-anchor=\"middle\" font-size=\"15\">AOQL = " +
-         formatted("%.5g", curve.aoql) + " at p = " + formatted("%.5g", curve.p_aoql) +
-         "</text>\n";
+         formatted("%.5g", curve.aoql) + " at p = " + formatted("%.5g", curve.p_aoql) + "</text>\n";
 
   // Grid lines, ticks and tick labels.
   svg += "<g font-size=\"13\">\n";
   const auto line = [](double x1, double y1, double x2, double y2, const char* style) {
-    return "<line x1=\"" + formatted("%.2f", x1) + "\" y1=\"" + formatted("%.2f", y1) +
-           "\" x2=\"" + formatted("%.2f", x2) + "\" y2=\"" + formatted("%.2f", y2) + "\" " +
-           style + "/>\n";
+    return "<line x1=\"" + formatted("%.2f", x1) + "\" y1=\"" + formatted("%.2f", y1) + "\" x2=\"" +
+           formatted("%.2f", x2) + "\" y2=\"" + formatted("%.2f", y2) + "\" " + style + "/>\n";
   };
   const char* const grid = "stroke=\"#dddddd\"";
   const char* const tick = "stroke=\"black\"";
@@ -291,8 +294,9 @@ bool write_curve_svg(const Curve& curve, const std::string& name, const Plan& pl
          "AOQ</text>\n";
 
   // The curve.
-  svg += "<polyline class=\"curve\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2.2\" "
-         "stroke-linejoin=\"round\" points=\"";
+  svg +=
+      "<polyline class=\"curve\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2.2\" "
+      "stroke-linejoin=\"round\" points=\"";
   for (size_t i = 0; i < curve.points.size(); ++i) {
     if (i > 0) svg += ' ';
     svg += formatted("%.2f", axes.x(curve.points[i].p)) + "," +
@@ -315,11 +319,7 @@ bool write_curve_svg(const Curve& curve, const std::string& name, const Plan& pl
            "</text>\n";
   }
   svg += "</svg>\n";
-
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-  return std::fclose(out) == 0 && written;
+  return svg;
 }
 
 }  // namespace qexhost

@@ -75,6 +75,10 @@ struct Curve {
   std::vector<CurvePoint> points;
 };
 
+// Told after each evaluation how many are done and how many are expected
+// in all (an upper bound until the AOQL search has ended).
+using CurveProgress = std::function<void(int done, int expected)>;
+
 // Evaluates function `name` (ZELD) of `session` for the plan:
 // 1. a scan of p = 2^(-k/16), k = 640 down to 0 (p from 2^-40 to 1, by
 //    repeated division by 2^(1/16) from 1), whose
@@ -86,18 +90,16 @@ struct Curve {
 //    kCurveEndFraction of the AOQL, or 1 when there is none).
 // The first evaluation that does not return STATUS_OK ends the computation
 // with ok false, the evaluation and its p.
-Curve compute_curve(Session& session, const std::string& name, const CurveRequest& request);
+Curve compute_curve(Session& session, const std::string& name, const CurveRequest& request,
+                    const CurveProgress& progress = {});
 
-// "p,aoq" and one line per grid point, %.17g. false when the file cannot be
-// written.
-bool write_curve_csv(const Curve& curve, const std::string& path);
+// The CSV file: "p,aoq" and one line per grid point, each number %.17g.
+std::string curve_csv(const Curve& curve);
 
-// An SVG plot of the AOQ against p: axes with ticks, tick labels and axis
-// labels, the curve as one polyline (class "curve"), the AOQL marked by a
-// point and dashed lines to the axes (when its p lies in the plotted range),
-// and the function and plan in the title. false when the file cannot be
-// written.
-bool write_curve_svg(const Curve& curve, const std::string& name, const Plan& plan,
-                     const std::string& path);
+// The SVG file: a plot of the AOQ against p: axes with ticks, tick labels
+// and axis labels, the curve as one polyline (class "curve"), the AOQL
+// marked by a point and dashed lines to the axes (when its p lies in the
+// plotted range), and the function and plan in the title.
+std::string curve_svg(const Curve& curve, const std::string& name, const Plan& plan);
 
 }  // namespace qexhost

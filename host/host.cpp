@@ -140,24 +140,58 @@ vorlanx::ServiceSlot slot_of(Service service) {
   return reinterpret_cast<vorlanx::ServiceSlot>(service);
 }
 
-// Runs routine(data) under the strict control word and restores the host's;
-// false when it left through the math-error service.
-bool run_under_strict_word(State& s, void (*routine)(void*), void* data,
-                           uint16_t* control_word_after) {
-  const uint16_t host_control_word = vorlanx::x87::store_control_word();
+// routine(data, i) under the word the caller loaded; false when it left
+// through the math-error service.
+bool call_guarded(State& s, void (*routine)(void* data, size_t i), void* data, size_t i) {
   volatile bool returned = false;  // set after setjmp, read after a longjmp
   s.evaluating = true;
+  if (setjmp(s.evaluation_exit) == 0) {
+    routine(data, i);
+    returned = true;
+  }
+  s.evaluating = false;
+  return returned;
+}
+
+// Runs routine(data, i) for i = 0 .. count - 1 under the strict control
+// word and restores the host's word after the last. Before each call the
+// exception flags are clear and the strict word is loaded, whatever the
+// call before left; returned[i] is false when call i left through the
+// math-error service. Only integer code runs here between the calls.
+void run_under_strict_word(State& s, void (*routine)(void* data, size_t i), void* data,
+                           size_t count, bool* returned, uint16_t* control_words_after) {
+  const uint16_t host_control_word = vorlanx::x87::store_control_word();
   // Flags the host's own arithmetic left must not trap under the strict word.
   vorlanx::x87::clear_exceptions();
   vorlanx::x87::load_control_word(kEvaluationControlWord);
-  if (setjmp(s.evaluation_exit) == 0) {
-    routine(data);
-    returned = true;
+  for (size_t i = 0; i < count; ++i) {
+    returned[i] = call_guarded(s, routine, data, i);
+    control_words_after[i] = vorlanx::x87::store_control_word();
+    vorlanx::x87::clear_exceptions();
+    if (control_words_after[i] != kEvaluationControlWord && i + 1 < count) {
+      vorlanx::x87::load_control_word(kEvaluationControlWord);
+    }
   }
-  *control_word_after = vorlanx::x87::store_control_word();
   vorlanx::x87::load_control_word(host_control_word);
-  s.evaluating = false;
-  return returned;
+}
+
+// What the host reads back after a call: the status, the flags and the
+// result as the routine left them.
+Evaluation decoded(const vorlanx::ArgumentBlock& block, const double* result, int32_t status,
+                   bool returned, uint16_t control_word_after) {
+  Evaluation evaluation;
+  evaluation.math_error = !returned;
+  evaluation.control_word_after = control_word_after;
+  evaluation.status = status;
+  for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
+    if (block.arguments[j].flags & vorlanx::kArgumentErrorFlag) {
+      if (evaluation.flagged < 0) evaluation.flagged = j;
+      ++evaluation.flags_set;
+    }
+  }
+  std::memcpy(&evaluation.result, result, sizeof evaluation.result);
+  std::memcpy(&evaluation.result_bits, result, sizeof evaluation.result_bits);
+  return evaluation;
 }
 
 }  // namespace
@@ -213,33 +247,78 @@ uint32_t Host::context_word_328() const { return context_.word_328; }
 
 bool Host::run_strictly(void (*routine)(void*), void* data, uint16_t* control_word_after) {
   activate();
-  return run_under_strict_word(*storage_, routine, data, control_word_after);
+  struct Single {
+    void (*routine)(void*);
+    void* data;
+  } single{routine, data};
+  auto run = [](void* d, size_t) {
+    Single& one = *static_cast<Single*>(d);
+    one.routine(one.data);
+  };
+  bool returned;
+  run_under_strict_word(*storage_, run, &single, 1, &returned, control_word_after);
+  return returned;
 }
 
 Evaluation Host::evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
                           const double numbers[7]) {
-  // The option's characters exactly, without a terminating zero, so that a
-  // read past the length shows under AddressSanitizer.
-  const size_t length = option.size() < 0xFFFF ? option.size() : 0xFFFF;
-  std::unique_ptr<char[]> characters(new char[length]);
-  std::memcpy(characters.get(), option.data(), length);
-  vorlanx::CountedText text;
-  std::memset(&text, kFillByte, sizeof text);
-  text.length = static_cast<uint16_t>(length);
-  text.characters = characters.get();
+  Call call{option, {}};
+  std::memcpy(call.numbers, numbers, sizeof call.numbers);
+  Evaluation evaluation;
+  evaluate_run(routine, &call, 1, &evaluation);
+  return evaluation;
+}
 
-  double values[vorlanx::kZeldArgumentCount - 1];
-  for (int j = 0; j < vorlanx::kZeldArgumentCount - 1; ++j) values[j] = numbers[j];
-
-  vorlanx::ArgumentBlock block;
-  std::memset(&block, kFillByte, sizeof block);
-  for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
-    block.arguments[j].flags = 0;
-    block.arguments[j].value = j == 0 ? static_cast<void*>(&text) : &values[j - 1];
+void Host::evaluate_run(vorlanx::EvaluationRoutine routine, const Call* calls, size_t count,
+                        Evaluation* evaluations) {
+  // Everything a call reads, set up before the run. The option's characters
+  // lie at the end of an allocation of exactly their length, without a
+  // terminating zero, so that a read past the length shows under
+  // AddressSanitizer.
+  struct Prepared {
+    std::unique_ptr<char[]> characters;
+    vorlanx::CountedText text;
+    double values[vorlanx::kZeldArgumentCount - 1];
+    vorlanx::ArgumentBlock block;
+    double result;
+    int32_t status;
+  };
+  std::unique_ptr<Prepared[]> prepared(new Prepared[count]);
+  for (size_t i = 0; i < count; ++i) {
+    Prepared& p = prepared[i];
+    const std::string_view option = calls[i].option;
+    const size_t length = option.size() < 0xFFFF ? option.size() : 0xFFFF;
+    p.characters.reset(new char[length]);
+    std::memcpy(p.characters.get(), option.data(), length);
+    std::memset(&p.text, kFillByte, sizeof p.text);
+    p.text.length = static_cast<uint16_t>(length);
+    p.text.characters = p.characters.get();
+    std::memcpy(p.values, calls[i].numbers, sizeof p.values);
+    std::memset(&p.block, kFillByte, sizeof p.block);
+    for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
+      p.block.arguments[j].flags = 0;
+      p.block.arguments[j].value = j == 0 ? static_cast<void*>(&p.text) : &p.values[j - 1];
+    }
+    std::memcpy(&p.result, &kResultPrefillBits, sizeof p.result);
+    p.status = kStatusMathError;
   }
-  double result;
-  std::memcpy(&result, &kResultPrefillBits, sizeof result);
-  return evaluate_block(routine, &block, &result);
+  struct Run {
+    vorlanx::EvaluationRoutine routine;
+    Prepared* prepared;
+  } run{routine, prepared.get()};
+  auto call = [](void* data, size_t i) {
+    Run& r = *static_cast<Run*>(data);
+    Prepared& p = r.prepared[i];
+    p.status = r.routine(&p.block, &p.result);
+  };
+  std::unique_ptr<bool[]> returned(new bool[count]);
+  std::unique_ptr<uint16_t[]> control_words(new uint16_t[count]);
+  activate();
+  run_under_strict_word(*storage_, call, &run, count, returned.get(), control_words.get());
+  for (size_t i = 0; i < count; ++i) {
+    const Prepared& p = prepared[i];
+    evaluations[i] = decoded(p.block, &p.result, p.status, returned[i], control_words[i]);
+  }
 }
 
 Evaluation Host::evaluate_block(vorlanx::EvaluationRoutine routine, vorlanx::ArgumentBlock* block,
@@ -250,22 +329,15 @@ Evaluation Host::evaluate_block(vorlanx::EvaluationRoutine routine, vorlanx::Arg
     double* result;
     int32_t status;
   } call{routine, block, result, kStatusMathError};
-  auto run = [](void* data) {
+  auto run = [](void* data, size_t) {
     Call& c = *static_cast<Call*>(data);
     c.status = c.routine(c.block, c.result);
   };
-  Evaluation evaluation;
-  evaluation.math_error = !run_strictly(run, &call, &evaluation.control_word_after);
-  evaluation.status = call.status;
-  for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
-    if (block->arguments[j].flags & vorlanx::kArgumentErrorFlag) {
-      if (evaluation.flagged < 0) evaluation.flagged = j;
-      ++evaluation.flags_set;
-    }
-  }
-  std::memcpy(&evaluation.result, result, sizeof evaluation.result);
-  std::memcpy(&evaluation.result_bits, result, sizeof evaluation.result_bits);
-  return evaluation;
+  bool returned;
+  uint16_t control_word_after;
+  activate();
+  run_under_strict_word(*storage_, run, &call, 1, &returned, &control_word_after);
+  return decoded(*block, result, call.status, returned, control_word_after);
 }
 
 }  // namespace qexhost

@@ -5,8 +5,10 @@
 // evaluation by longjmp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "function/outgoing_quality.hpp"
@@ -41,7 +43,7 @@ struct Allocation {
 
 // What the services saw.
 struct ServiceLog {
-  std::vector<Allocation> allocations;  // successful and failed (block 0)
+  std::vector<Allocation> allocations;                    // successful and failed (block 0)
   std::vector<std::pair<int32_t, int32_t>> fatal_errors;  // (code, detail)
   int upcase_calls = 0;
   int math_errors = 0;
@@ -52,13 +54,20 @@ struct ServiceLog {
 
 // One evaluation's outcome as the host sees it.
 struct Evaluation {
-  int32_t status = 0;            // kStatusMathError when left through host_math_error
-  int flagged = -1;              // index of the flagged argument, -1 when none
-  int flags_set = 0;             // how many arguments carry the error flag
+  int32_t status = 0;  // kStatusMathError when left through host_math_error
+  int flagged = -1;    // index of the flagged argument, -1 when none
+  int flags_set = 0;   // how many arguments carry the error flag
   double result = 0;
   uint64_t result_bits = 0;
-  bool math_error = false;       // left through host_math_error
+  bool math_error = false;          // left through host_math_error
   uint16_t control_word_after = 0;  // x87 control word the module left behind
+};
+
+// One evaluation of a run: the option text and the seven numbers (N, c1,
+// r1, c2, n1, n2, p).
+struct Call {
+  std::string_view option;
+  double numbers[7];
 };
 
 class Host {
@@ -93,6 +102,15 @@ class Host {
   // at the end of an allocation of exactly their length.
   Evaluation evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
                       const double numbers[7]);
+  // The same for each of `count` calls in turn, in one stretch under the
+  // strict control word: the host's own word is loaded only before the
+  // first call and after the last (a load that changes the exception masks
+  // is slow). Each call still meets the unit as a single evaluation does
+  // (the strict word, no exception flag pending), and only integer code of
+  // the host runs between the calls, so the evaluations are those that
+  // evaluate gives one by one.
+  void evaluate_run(vorlanx::EvaluationRoutine routine, const Call* calls, size_t count,
+                    Evaluation* evaluations);
   // The same with a block the caller filled (values, texts and flags bytes
   // placed as it likes); `result` is passed on as it is.
   Evaluation evaluate_block(vorlanx::EvaluationRoutine routine, vorlanx::ArgumentBlock* block,
@@ -123,13 +141,17 @@ class Session {
  public:
   explicit Session(Host& host) : host_(host) {}
   ~Session();
-  // false with a message on any failure (load, symbol, block, registration).
-  bool start(const std::string& module_path, std::string* error);
+  // false with a message on any failure (file, load, symbol, block,
+  // registration). A bare file name is a file in the current directory;
+  // the file is checked (host/module_file.hpp) before the loader sees it.
+  bool start(const std::string& path, std::string* error);
   const vorlanx::ImageInformationBlock* image_information() const { return block_; }
   const std::vector<RegisteredFunction>& functions() const { return functions_; }
   const RegisteredFunction* find(const std::string& name) const;
   // `name` must be registered (see find), with the arguments of ZELD.
   Evaluation evaluate(const std::string& name, const std::string& option, const double numbers[7]);
+  void evaluate_run(const std::string& name, const Call* calls, size_t count,
+                    Evaluation* evaluations);
 
  private:
   Host& host_;

@@ -1,34 +1,28 @@
-// qexhost: the substitute host's command line.
-//
-//   qexhost [--module PATH] describe
-//   qexhost [--module PATH] call NAME OPTION N c1 r1 c2 n1 n2 p
-//   qexhost [--module PATH] batch
-//   qexhost [--module PATH] curve NAME OPTION N c1 r1 c2 n1 n2 [--from P] [--to P]
-//           [--points K] [--csv FILE] [--svg FILE]
+// qexhost: the substitute host's command line (the usage text below says
+// what each command does).
 //
 // describe prints the module's image information and its functions. call
-// prints the result (%.17g) and exits 0, or prints "missing status=S flag=F"
-// and exits 1. batch reads CSV records "option,N,c1,r1,c2,n1,n2,p" (RFC 4180)
-// from standard input and writes "status,flag,result,result_bits" for each;
-// a malformed record is reported on standard error and makes the exit
-// status 2. curve evaluates NAME on a grid of p (host/curve.hpp), prints
-// "AOQL A at p P" and exits 0, writing the curve as CSV and as an SVG plot
-// when asked (a search stopped at its cap adds a note on standard error);
-// when an evaluation fails it prints what call prints, writes no
-// file and exits 1. An evaluation left through the math-error service has
-// the status -1. Usage, loading and file errors exit 2.
+// prints the result (%.17g), or "missing: " with the reason, the status and
+// the flagged argument (host/rejection.hpp). batch is host/batch.hpp. curve
+// evaluates NAME on a grid of p (host/curve.hpp), prints "AOQL A at p P" and
+// writes the curve as CSV and as an SVG plot when asked, all files or none;
+// when an evaluation fails it prints what call prints and writes no file. An
+// evaluation left through the math-error service has the status -1.
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "host/atomic_file.hpp"
+#include "host/batch.hpp"
 #include "host/curve.hpp"
 #include "host/host.hpp"
+#include "host/number_text.hpp"
+#include "host/rejection.hpp"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -40,15 +34,26 @@
 
 namespace {
 
-constexpr int kExitResult = 0;
-constexpr int kExitMissing = 1;
+// The exit statuses, as the usage states them.
+constexpr int kExitDone = 0;
+constexpr int kExitMissing = 1;  // no result (call, curve), a record not parsed (batch)
 constexpr int kExitUsage = 2;
+constexpr int kExitIo = 3;
+constexpr int kExitModule = 4;
 
-constexpr int kNumberCount = 7;                   // N, c1, r1, c2, n1, n2, p
-constexpr int kBatchFields = 1 + kNumberCount;    // the option and the numbers
-constexpr int kPlanNumbers = kNumberCount - 1;    // all but p
+constexpr int kNumberCount = 7;                 // N, c1, r1, c2, n1, n2, p
+constexpr int kPlanNumbers = kNumberCount - 1;  // all but p
+constexpr int kMinCurvePoints = 2;
 constexpr int kMaxCurvePoints = 1000000;
+constexpr size_t kOutputBuffer = size_t{1} << 16;
 const char* const kBatchFunction = "ZELD";
+const char* const kArgumentNames[1 + kNumberCount] = {"option", "N",  "c1", "r1",
+                                                      "c2",     "n1", "n2", "p"};
+
+// A curve shows its progress on a terminal once it has run this long;
+// QEXHOST_PROGRESS_AFTER (seconds) sets another delay.
+constexpr double kProgressDelay = 1.0;
+constexpr std::chrono::milliseconds kProgressInterval{250};
 
 #if defined(_WIN32)
 const char* const kModuleFile = "vorlanx.dll";
@@ -56,14 +61,36 @@ const char* const kModuleFile = "vorlanx.dll";
 const char* const kModuleFile = "vorlanx.so";
 #endif
 
-int usage() {
-  std::fputs(
-      "usage: qexhost [--module PATH] describe\n"
-      "       qexhost [--module PATH] call NAME OPTION N c1 r1 c2 n1 n2 p\n"
-      "       qexhost [--module PATH] batch < cases.csv\n"
-      "       qexhost [--module PATH] curve NAME OPTION N c1 r1 c2 n1 n2 [--from P] [--to P]\n"
-      "               [--points K] [--csv FILE] [--svg FILE]\n",
-      stderr);
+const char kUsage[] =
+    "usage: qexhost [--module PATH] describe\n"
+    "       qexhost [--module PATH] call NAME OPTION N c1 r1 c2 n1 n2 p\n"
+    "       qexhost [--module PATH] batch < records.csv\n"
+    "       qexhost [--module PATH] curve NAME OPTION N c1 r1 c2 n1 n2 [--from P] [--to P]\n"
+    "               [--points K] [--csv FILE] [--svg FILE]\n"
+    "       qexhost --help\n"
+    "\n"
+    "--module PATH  the module file (default: the one beside qexhost); a bare\n"
+    "               file name is a file in the current directory\n"
+    "describe       the module's image information and functions\n"
+    "call           NAME once: the result, or why it is missing\n"
+    "batch          for each CSV record option,N,c1,r1,c2,n1,n2,p of standard\n"
+    "               input one line status,flag,result,result_bits, or\n"
+    "               unparsable,,, for a record that cannot be read (its line\n"
+    "               and the reason on standard error); a first line that is\n"
+    "               exactly option,N,c1,r1,c2,n1,n2,p is skipped\n"
+    "curve          the AOQL of the plan, and its AOQ curve over p: --from and\n"
+    "               --to finite numbers, --from below --to (default 0 to where\n"
+    "               the AOQ falls below 1 % of the AOQL), --points a whole\n"
+    "               number from 2 to 1000000 (default 201), --csv and --svg\n"
+    "               the files to write (all or none)\n"
+    "\n"
+    "exit status: 0 done; 1 no result (call, curve) or some record that cannot\n"
+    "be parsed (batch); 2 usage error; 3 reading or writing failed; 4 the\n"
+    "module cannot be loaded or used\n";
+
+int usage_error(const std::string& message) {
+  if (!message.empty()) std::fprintf(stderr, "qexhost: %s\n", message.c_str());
+  std::fputs("qexhost --help shows the usage\n", stderr);
   return kExitUsage;
 }
 
@@ -82,23 +109,6 @@ std::string default_module_path() {
   return executable.substr(0, slash + 1) + kModuleFile;
 }
 
-// The whole text must be a number as strtod reads it.
-bool parse_number(const std::string& text, double* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size();
-}
-
-// %.17g, with the non-finite values spelled the same on every C library.
-std::string format_double(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 // An option text and seven numbers: the arguments that Host::evaluate passes.
 bool takes_zeld_arguments(const qexhost::RegisteredFunction& function) {
   if (function.argument_count != 1 + kNumberCount) return false;
@@ -109,6 +119,7 @@ bool takes_zeld_arguments(const qexhost::RegisteredFunction& function) {
   return true;
 }
 
+// The function, or null with a message.
 const qexhost::RegisteredFunction* callable(const qexhost::Session& session,
                                             const std::string& name) {
   const qexhost::RegisteredFunction* function = session.find(name);
@@ -135,7 +146,7 @@ int describe(const qexhost::Session& session) {
   std::printf("copyright:%s\n", block.copyright);  // the text begins with a blank
   for (const vorlanx::ModuleDescriptor* const* descriptor = block.descriptor_list->descriptors;
        *descriptor != nullptr; ++descriptor) {
-    std::string name((*descriptor)->name, sizeof (*descriptor)->name);
+    std::string name((*descriptor)->name, sizeof(*descriptor)->name);
     name.erase(name.find_last_not_of(' ') + 1);
     std::printf("module: %s\n", name.c_str());
   }
@@ -152,33 +163,37 @@ int describe(const qexhost::Session& session) {
     }
     std::printf("\n");
   }
-  return kExitResult;
+  return kExitDone;
 }
 
-// The numbers of a command line; false with a message for one that is not.
-bool parse_numbers(char** arguments, int count, double* numbers) {
+// The numbers of a command line, arguments `first` on of the function
+// (numbered from 0, the option being 0); false with a message for one that
+// is not a number.
+bool parse_numbers(char** arguments, int count, int first, double* numbers) {
   for (int j = 0; j < count; ++j) {
-    if (!parse_number(arguments[j], &numbers[j])) {
-      std::fprintf(stderr, "qexhost: not a number: \"%s\"\n", arguments[j]);
+    if (!qexhost::parse_number(arguments[j], &numbers[j])) {
+      usage_error("argument " + std::to_string(first + j + 1) + " (" + kArgumentNames[first + j] +
+                  ") is not a number: \"" + arguments[j] + "\"");
       return false;
     }
   }
   return true;
 }
 
-// Prints a failed evaluation (a math error, or the status and the flagged
-// argument) and gives its exit status.
-int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host) {
+// Prints a failed evaluation (a math error, or why the result is missing)
+// and gives its exit status.
+int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host,
+                   const std::string& option, const double numbers[kNumberCount]) {
   if (evaluation.math_error) {
     const vorlanx::MathErrorRecord& record = host.log().last_math_error;
     std::printf("math error kind=%d routine=%s operand_1=%s operand_2=%s\n",
                 static_cast<int>(record.kind),
                 record.routine_name != nullptr ? record.routine_name : "?",
-                format_double(record.operand_1).c_str(), format_double(record.operand_2).c_str());
+                qexhost::format_double(record.operand_1).c_str(),
+                qexhost::format_double(record.operand_2).c_str());
     return kExitMissing;
   }
-  std::printf("missing status=%d flag=%d\n", static_cast<int>(evaluation.status),
-              evaluation.flagged);
+  std::printf("%s\n", qexhost::missing_line(evaluation, option, numbers).c_str());
   return kExitMissing;
 }
 
@@ -186,186 +201,239 @@ int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
   const std::string name = arguments[0];
   if (callable(session, name) == nullptr) return kExitUsage;
   double numbers[kNumberCount];
-  if (!parse_numbers(arguments + 2, kNumberCount, numbers)) return kExitUsage;
+  if (!parse_numbers(arguments + 2, kNumberCount, 1, numbers)) return kExitUsage;
   const qexhost::Evaluation evaluation = session.evaluate(name, arguments[1], numbers);
-  if (evaluation.status != vorlanx::STATUS_OK) return report_failure(evaluation, host);
-  std::printf("%s\n", format_double(evaluation.result).c_str());
-  return kExitResult;
+  if (evaluation.status != vorlanx::STATUS_OK) {
+    return report_failure(evaluation, host, arguments[1], numbers);
+  }
+  std::printf("%s\n", qexhost::format_double(evaluation.result).c_str());
+  return kExitDone;
 }
+
+// The curve's options; false with a message naming the option and what it
+// takes.
+struct CurveOptions {
+  qexhost::CurveRequest request;
+  std::string csv_path, svg_path;
+};
+
+bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
+  for (int j = 0; j < count; j += 2) {
+    const std::string option = arguments[j];
+    const bool known = option == "--from" || option == "--to" || option == "--points" ||
+                       option == "--csv" || option == "--svg";
+    if (!known) {
+      usage_error("curve has no option \"" + option +
+                  "\" (it takes --from, --to, --points, --csv, --svg)");
+      return false;
+    }
+    const char* const takes = option == "--points" ? "a whole number from 2 to 1000000"
+                              : option == "--csv" || option == "--svg" ? "a file name"
+                                                                       : "a finite number";
+    if (j + 1 >= count || arguments[j + 1][0] == '\0') {
+      usage_error(option + " needs a value: " + takes);
+      return false;
+    }
+    const std::string value = arguments[j + 1];
+    double number = 0;
+    const bool numeric = qexhost::parse_number(value, &number);
+    if (option == "--csv") {
+      options->csv_path = value;
+    } else if (option == "--svg") {
+      options->svg_path = value;
+    } else if (!numeric || !std::isfinite(number) ||
+               (option == "--points" && !(number >= kMinCurvePoints && number <= kMaxCurvePoints &&
+                                          number == std::floor(number)))) {
+      usage_error(option + " takes " + takes + ", not \"" + value + "\"");
+      return false;
+    } else if (option == "--from") {
+      options->request.from_given = true;
+      options->request.from = number;
+    } else if (option == "--to") {
+      options->request.to_given = true;
+      options->request.to = number;
+    } else {
+      options->request.points = static_cast<int>(number);
+    }
+  }
+  const qexhost::CurveRequest& request = options->request;
+  if (request.from_given && request.to_given && !(request.from < request.to)) {
+    usage_error("--from (" + qexhost::shortest(request.from) + ") must be below --to (" +
+                qexhost::shortest(request.to) + ")");
+    return false;
+  }
+  return true;
+}
+
+// Shows how far a curve has come, on standard error when it is a terminal,
+// once the curve has run for the delay, at most every kProgressInterval,
+// and clears the line at the end.
+class CurveProgressLine {
+ public:
+  CurveProgressLine() : start_(std::chrono::steady_clock::now()) {
+#if defined(_WIN32)
+    shown_ = _isatty(_fileno(stderr)) != 0;
+#else
+    shown_ = isatty(fileno(stderr)) != 0;
+#endif
+    const char* delay = std::getenv("QEXHOST_PROGRESS_AFTER");
+    double seconds = kProgressDelay;
+    if (delay != nullptr && qexhost::parse_number(delay, &seconds) && seconds >= 0) {
+      delay_ = std::chrono::duration<double>(seconds);
+    } else {
+      delay_ = std::chrono::duration<double>(kProgressDelay);
+    }
+    last_ = start_ - kProgressInterval;
+  }
+  ~CurveProgressLine() {
+    if (written_) std::fprintf(stderr, "\r%40s\r", "");
+  }
+
+  void operator()(int done, int expected) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < delay_ || now - last_ < kProgressInterval) return;
+    last_ = now;
+    written_ = true;
+    std::fprintf(stderr, "\rqexhost: curve: %3d %% (%d of %d evaluations)", done * 100 / expected,
+                 done, expected);
+  }
+
+ private:
+  bool shown_ = false;
+  bool written_ = false;
+  std::chrono::steady_clock::time_point start_, last_;
+  std::chrono::duration<double> delay_;
+};
 
 // arguments: NAME OPTION N c1 r1 c2 n1 n2, then the options, `count` in all.
 int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int count) {
   const std::string name = arguments[0];
-  if (callable(session, name) == nullptr) return kExitUsage;
-  qexhost::CurveRequest request;
-  request.plan.option = arguments[1];
-  if (!parse_numbers(arguments + 2, kPlanNumbers, request.plan.numbers)) return kExitUsage;
-  std::string csv_path, svg_path;
-  for (int j = 2 + kPlanNumbers; j < count; j += 2) {
-    const std::string option = arguments[j];
-    if (j + 1 >= count) return usage();
-    const char* const value = arguments[j + 1];
-    double number = 0;
-    if (option == "--csv") {
-      csv_path = value;
-    } else if (option == "--svg") {
-      svg_path = value;
-    } else if (option == "--from" && parse_numbers(&arguments[j + 1], 1, &number)) {
-      request.from_given = true;
-      request.from = number;
-    } else if (option == "--to" && parse_numbers(&arguments[j + 1], 1, &number)) {
-      request.to_given = true;
-      request.to = number;
-    } else if (option == "--points" && parse_numbers(&arguments[j + 1], 1, &number) &&
-               number >= 2 && number <= kMaxCurvePoints && number == static_cast<int>(number)) {
-      request.points = static_cast<int>(number);
-    } else {
-      return usage();
-    }
-  }
-  if (request.from_given && request.to_given && !(request.from < request.to)) {
-    std::fputs("qexhost: --from must be below --to\n", stderr);
+  CurveOptions options;
+  options.request.plan.option = arguments[1];
+  qexhost::Plan& plan = options.request.plan;
+  if (!parse_numbers(arguments + 2, kPlanNumbers, 1, plan.numbers)) return kExitUsage;
+  if (!parse_curve_options(arguments + 2 + kPlanNumbers, count - 2 - kPlanNumbers, &options)) {
     return kExitUsage;
   }
-  const qexhost::Curve result = qexhost::compute_curve(session, name, request);
+  if (callable(session, name) == nullptr) return kExitUsage;
+  qexhost::Curve result;
+  {
+    CurveProgressLine progress;
+    result = qexhost::compute_curve(session, name, options.request,
+                                    [&](int done, int expected) { progress(done, expected); });
+  }
   if (!result.ok) {
     std::fprintf(stderr, "qexhost: %s fails at p = %s\n", name.c_str(),
-                 format_double(result.failure_p).c_str());
-    return report_failure(result.failure, host);
+                 qexhost::shortest(result.failure_p).c_str());
+    double numbers[kNumberCount];
+    std::memcpy(numbers, plan.numbers, sizeof plan.numbers);
+    numbers[kPlanNumbers] = result.failure_p;
+    return report_failure(result.failure, host, plan.option, numbers);
   }
   if (!result.converged) {
     std::fprintf(stderr, "qexhost: the AOQL search stopped after %d steps\n",
                  qexhost::kGoldenSectionCap);
   }
   if (!(result.points.front().p < result.points.back().p)) {
-    std::fputs("qexhost: --from must be below the end of the curve\n", stderr);
-    return kExitUsage;
+    return usage_error("--from (" + qexhost::shortest(result.points.front().p) +
+                       ") must be below the end of the curve (" +
+                       qexhost::shortest(result.points.back().p) + ")");
   }
-  std::printf("AOQL %s at p %.10g\n", format_double(result.aoql).c_str(), result.p_aoql);
-  if (!csv_path.empty() && !qexhost::write_curve_csv(result, csv_path)) {
-    std::fprintf(stderr, "qexhost: cannot write %s\n", csv_path.c_str());
-    return kExitUsage;
+  std::printf("AOQL %s at p %.10g\n", qexhost::format_double(result.aoql).c_str(), result.p_aoql);
+  std::vector<qexhost::FileContents> files;
+  if (!options.csv_path.empty()) files.push_back({options.csv_path, qexhost::curve_csv(result)});
+  if (!options.svg_path.empty()) {
+    files.push_back({options.svg_path, qexhost::curve_svg(result, name, plan)});
   }
-  if (!svg_path.empty() && !qexhost::write_curve_svg(result, name, request.plan, svg_path)) {
-    std::fprintf(stderr, "qexhost: cannot write %s\n", svg_path.c_str());
-    return kExitUsage;
+  std::string error;
+  if (!qexhost::write_files(files, &error)) {
+    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
+    return kExitIo;
   }
-  return kExitResult;
+  return kExitDone;
 }
 
-// One CSV record (RFC 4180): fields separated by commas, a field may be
-// double-quoted (commas, line breaks and doubled quotes inside), records end
-// at LF or CRLF. Nothing is trimmed.
-struct Record {
-  std::vector<std::string> fields;
-  int line = 0;  // where the record starts
-  std::string error;
-};
-
-class CsvReader {
- public:
-  explicit CsvReader(std::string text) : text_(std::move(text)) {}
-
-  // false at the end of the input. Skips comment lines ('#') and a first
-  // line that starts with "option" (the column names).
-  bool next(Record* record) {
-    while (position_ < text_.size() &&
-           (text_[position_] == '#' || (position_ == 0 && text_.compare(0, 6, "option") == 0))) {
-      skip_line();
-    }
-    if (position_ >= text_.size()) return false;
-    *record = Record();
-    record->line = line_;
-    while (true) {
-      std::string field;
-      if (text_[position_] == '"') {
-        if (!read_quoted(&field)) {
-          record->error = "a quoted field is unterminated or not followed by a comma";
-          skip_line();
-          return true;
-        }
-      } else {
-        while (position_ < text_.size() && text_[position_] != ',' && !at_record_end()) {
-          field += text_[position_++];
-        }
-      }
-      record->fields.push_back(field);
-      if (position_ >= text_.size()) return true;
-      if (text_[position_] != ',') {
-        skip_line();  // the record's LF or CRLF
-        return true;
-      }
-      ++position_;
-    }
-  }
-
- private:
-  bool at_record_end() const {
-    return text_[position_] == '\n' || text_.compare(position_, 2, "\r\n") == 0;
-  }
-
-  void skip_line() {
-    const size_t end = text_.find('\n', position_);
-    position_ = end == std::string::npos ? text_.size() : end + 1;
-    ++line_;
-  }
-
-  // From the opening quote past the closing one, which the end of the input,
-  // a comma or the end of the record must follow.
-  bool read_quoted(std::string* field) {
-    ++position_;
-    while (position_ < text_.size()) {
-      const char c = text_[position_++];
-      if (c == '"') {
-        if (position_ < text_.size() && text_[position_] == '"') {
-          *field += '"';
-          ++position_;
-          continue;
-        }
-        return position_ >= text_.size() || text_[position_] == ',' || at_record_end();
-      }
-      if (c == '\n') ++line_;
-      *field += c;
-    }
-    return false;
-  }
-
-  std::string text_;
-  size_t position_ = 0;
-  int line_ = 1;
-};
-
 int batch(qexhost::Session& session) {
-  if (callable(session, kBatchFunction) == nullptr) return kExitUsage;
-  CsvReader reader{
-      std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>())};
-  bool malformed = false;
-  Record record;
-  while (reader.next(&record)) {
-    double numbers[kNumberCount];
-    if (record.error.empty() && record.fields.size() != kBatchFields) {
-      record.error = "expected " + std::to_string(kBatchFields) + " fields, found " +
-                     std::to_string(record.fields.size());
-    }
-    for (int j = 0; record.error.empty() && j < kNumberCount; ++j) {
-      if (!parse_number(record.fields[1 + j], &numbers[j])) {
-        record.error = "field " + std::to_string(2 + j) + " is not a number: \"" +
-                       record.fields[1 + j] + "\"";
-      }
-    }
-    if (!record.error.empty()) {
-      std::fprintf(stderr, "qexhost: line %d: %s\n", record.line, record.error.c_str());
-      malformed = true;
-      continue;
-    }
-    const qexhost::Evaluation evaluation =
-        session.evaluate(kBatchFunction, record.fields[0], numbers);
-    const std::string result =
-        evaluation.status == vorlanx::STATUS_OK ? format_double(evaluation.result) : "";
-    std::printf("%d,%d,%s,%016llx\n", static_cast<int>(evaluation.status), evaluation.flagged,
-                result.c_str(), static_cast<unsigned long long>(evaluation.result_bits));
+  if (callable(session, kBatchFunction) == nullptr) return kExitModule;
+  std::setvbuf(stdout, nullptr, _IOFBF, kOutputBuffer);
+  const qexhost::BatchOutcome outcome =
+      qexhost::run_batch(session, kBatchFunction, 0, stdout, stderr);
+  if (outcome.read_failed) {
+    std::fprintf(stderr, "qexhost: cannot read standard input: %s\n", outcome.error.c_str());
+    return kExitIo;
   }
-  return malformed ? kExitUsage : kExitResult;
+  if (outcome.write_failed) {
+    std::fprintf(stderr, "qexhost: cannot write standard output: %s\n", outcome.error.c_str());
+    return kExitIo;
+  }
+  if (outcome.unparsable > 0) {
+    std::fprintf(stderr, "qexhost: %llu of %llu records cannot be parsed\n",
+                 static_cast<unsigned long long>(outcome.unparsable),
+                 static_cast<unsigned long long>(outcome.records));
+    return kExitMissing;
+  }
+  return kExitDone;
+}
+
+// Whatever is still buffered for standard output, written; a failure turns
+// any exit status into kExitIo.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "qexhost: cannot write standard output: %s\n", std::strerror(errno));
+    return kExitIo;
+  }
+  return status;
+}
+
+int run(int argc, char** argv) {
+  int next = 1;
+  if (next < argc &&
+      (std::strcmp(argv[next], "--help") == 0 || std::strcmp(argv[next], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return kExitDone;
+  }
+  std::string module_path;
+  if (next < argc && std::strcmp(argv[next], "--module") == 0) {
+    if (next + 1 >= argc || argv[next + 1][0] == '\0')
+      return usage_error("--module needs a file name");
+    module_path = argv[next + 1];
+    next += 2;
+  } else {
+    module_path = default_module_path();
+  }
+  if (next >= argc) return usage_error("no command given");
+  const std::string command = argv[next++];
+  const int remaining = argc - next;
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return kExitDone;
+  }
+  if (command != "describe" && command != "call" && command != "batch" && command != "curve") {
+    return usage_error("unknown command \"" + command + "\"");
+  }
+  const bool counted = (command == "describe" && remaining == 0) ||
+                       (command == "call" && remaining == 2 + kNumberCount) ||
+                       (command == "batch" && remaining == 0) ||
+                       (command == "curve" && remaining >= 2 + kPlanNumbers);
+  if (!counted) {
+    return usage_error(command == "describe" || command == "batch" ? command + " takes no arguments"
+                       : command == "call"
+                           ? "call takes NAME OPTION N c1 r1 c2 n1 n2 p"
+                           : "curve takes NAME OPTION N c1 r1 c2 n1 n2 and options");
+  }
+
+  qexhost::Host host;
+  qexhost::Session session(host);
+  std::string error;
+  if (!session.start(module_path, &error)) {
+    std::fprintf(stderr, "qexhost: %s\n", error.c_str());
+    return kExitModule;
+  }
+  if (command == "describe") return describe(session);
+  if (command == "call") return call(session, host, argv + next);
+  if (command == "curve") return curve(session, host, argv + next, remaining);
+  return batch(session);
 }
 
 }  // namespace
@@ -377,32 +445,5 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  int next = 1;
-  std::string module_path;
-  if (next + 1 < argc && std::strcmp(argv[next], "--module") == 0) {
-    module_path = argv[next + 1];
-    next += 2;
-  } else {
-    module_path = default_module_path();
-  }
-  if (next >= argc) return usage();
-  const std::string command = argv[next++];
-  const int remaining = argc - next;
-  const bool known = (command == "describe" && remaining == 0) ||
-                     (command == "call" && remaining == 2 + kNumberCount) ||
-                     (command == "batch" && remaining == 0) ||
-                     (command == "curve" && remaining >= 2 + kPlanNumbers);
-  if (!known) return usage();
-
-  qexhost::Host host;
-  qexhost::Session session(host);
-  std::string error;
-  if (!session.start(module_path, &error)) {
-    std::fprintf(stderr, "qexhost: %s\n", error.c_str());
-    return kExitUsage;
-  }
-  if (command == "describe") return describe(session);
-  if (command == "call") return call(session, host, argv + next);
-  if (command == "curve") return curve(session, host, argv + next, remaining);
-  return batch(session);
+  return finish(run(argc, argv));
 }

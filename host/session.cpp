@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/host.hpp"
+#include "host/module_file.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -25,13 +26,48 @@ constexpr uint32_t kMainSecondArgument = 0x00000001u;
 // Argument kinds are 3-bit codes in one 32-bit word.
 constexpr int kMaxArguments = 32 / vorlanx::kArgumentKindBits;
 
+#if defined(_WIN32)
+constexpr const char* kPathSeparators = "\\/:";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
+
 using MainFunction = const vorlanx::ImageInformationBlock* (*)(vorlanx::HostContext*, uint32_t);
 
 #if defined(_WIN32)
+// The loader's common failures in words; the system's own text for others.
+std::string load_error_text(DWORD code) {
+  static const struct {
+    DWORD code;
+    const char* text;
+  } kKnown[] = {
+      {ERROR_FILE_NOT_FOUND, "the file is not found"},
+      {ERROR_PATH_NOT_FOUND, "the path is not found"},
+      {ERROR_ACCESS_DENIED, "access is denied"},
+      {ERROR_BAD_EXE_FORMAT, "not a valid Windows module for this system"},
+      {ERROR_MOD_NOT_FOUND, "a module it depends on is not found"},
+      {ERROR_PROC_NOT_FOUND, "a procedure it imports is not found"},
+      {ERROR_DLL_INIT_FAILED, "its initialisation routine failed"},
+      {ERROR_NOACCESS, "it faulted while loading"},
+  };
+  for (const auto& known : kKnown) {
+    if (known.code == code) return known.text;
+  }
+  char text[512];
+  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                              code, 0, text, sizeof text, nullptr);
+  while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r' || text[size - 1] == '.')) {
+    --size;
+  }
+  return size > 0 ? std::string(text, size) : "an unknown error";
+}
+
 void* open_library(const std::string& path, std::string* error) {
   HMODULE library = LoadLibraryA(path.c_str());
   if (library == nullptr) {
-    *error = path + ": LoadLibrary failed, error " + std::to_string(GetLastError());
+    const DWORD code = GetLastError();
+    *error = path + ": cannot load it: " + load_error_text(code) + " (error " +
+             std::to_string(code) + ")";
   }
   return reinterpret_cast<void*>(library);
 }
@@ -90,7 +126,11 @@ Session::~Session() {
   if (library_ != nullptr) close_library(library_);
 }
 
-bool Session::start(const std::string& module_path, std::string* error) {
+bool Session::start(const std::string& path, std::string* error) {
+  // The loaders search their own directories for a bare file name.
+  const bool bare = path.find_first_of(kPathSeparators) == std::string::npos;
+  const std::string module_path = bare ? std::string(".") + kPathSeparators[0] + path : path;
+  if (!check_module_file(module_path, kNativeModuleFormat, error)) return false;
   library_ = open_library(module_path, error);
   if (library_ == nullptr) return false;
   auto start_module = reinterpret_cast<MainFunction>(find_symbol(library_, "mcn_main"));
@@ -125,14 +165,27 @@ const RegisteredFunction* Session::find(const std::string& name) const {
   return nullptr;
 }
 
-Evaluation Session::evaluate(const std::string& name, const std::string& option,
-                             const double numbers[7]) {
-  const RegisteredFunction* function = find(name);
+namespace {
+
+const RegisteredFunction& registered(const Session& session, const std::string& name) {
+  const RegisteredFunction* function = session.find(name);
   if (function == nullptr) {
     std::fprintf(stderr, "qexhost: %s is not registered\n", name.c_str());
     std::abort();
   }
-  return host_.evaluate(function->entry, option, numbers);
+  return *function;
+}
+
+}  // namespace
+
+Evaluation Session::evaluate(const std::string& name, const std::string& option,
+                             const double numbers[7]) {
+  return host_.evaluate(registered(*this, name).entry, option, numbers);
+}
+
+void Session::evaluate_run(const std::string& name, const Call* calls, size_t count,
+                           Evaluation* evaluations) {
+  host_.evaluate_run(registered(*this, name).entry, calls, count, evaluations);
 }
 
 }  // namespace qexhost

@@ -3,8 +3,10 @@
 // it fills the argument block and guards an evaluation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "function/outgoing_quality.hpp"
 #include "host/host.hpp"
@@ -12,6 +14,7 @@
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
+#include "tools/reference_table.hpp"
 
 namespace {
 
@@ -176,6 +179,98 @@ TEST_F(SubstituteHost, AMathErrorLeavesTheEvaluationAndIsRecorded) {
   // Outside an evaluation the service records the error and returns.
   host_math_error(&planted);
   EXPECT_EQ(host_.log().math_errors, 2);
+}
+
+// What each call of a run met at its entry, and what the calls ask for by
+// their option text: "leave" through the math-error service, "word" a
+// different control word left behind.
+std::vector<uint16_t> entry_words;
+
+int32_t asks_by_option(ArgumentBlock* block, double* result) {
+  entry_words.push_back(x87::store_control_word());
+  const CountedText& option = *static_cast<CountedText*>(block->arguments[0].value);
+  const std::string text(option.characters, option.length);
+  if (text == "leave") host_math_error(&planted);
+  if (text == "word") x87::load_control_word(0x0F7F);
+  std::memcpy(result, block->arguments[7].value, sizeof *result);
+  return STATUS_OK;
+}
+
+TEST_F(SubstituteHost, EachCallOfARunMeetsTheStrictWordWhateverTheOneBeforeLeft) {
+  const char* const options[] = {"ok", "word", "ok", "leave", "ok", "word"};
+  std::vector<qexhost::Call> calls;
+  for (size_t i = 0; i < std::size(options); ++i) {
+    calls.push_back({options[i], {1000, 1, 4, 4, 50, 100, 0.125 * static_cast<double>(i)}});
+  }
+  std::vector<qexhost::Evaluation> e(calls.size());
+  entry_words.clear();
+  const uint16_t before = x87::store_control_word();
+  host_.evaluate_run(asks_by_option, calls.data(), calls.size(), e.data());
+  EXPECT_EQ(x87::store_control_word(), before) << "the host's control word is restored";
+
+  ASSERT_EQ(entry_words.size(), calls.size());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const bool leaves = std::strcmp(options[i], "leave") == 0;
+    const bool word = std::strcmp(options[i], "word") == 0;
+    EXPECT_EQ(entry_words[i], qexhost::kEvaluationControlWord) << "call " << i;
+    EXPECT_EQ(e[i].math_error, leaves) << "call " << i;
+    EXPECT_EQ(e[i].status, leaves ? qexhost::kStatusMathError : STATUS_OK) << "call " << i;
+    EXPECT_EQ(e[i].control_word_after, word ? 0x0F7F : qexhost::kEvaluationControlWord)
+        << "call " << i;
+    if (!leaves) {
+      EXPECT_EQ(e[i].result, calls[i].numbers[6]) << "call " << i;
+    }
+  }
+  EXPECT_EQ(host_.log().math_errors, 1);
+}
+
+// The batch evaluates in runs: a run gives each evaluation of ZELD what a
+// single evaluation gives, on the reference plans and on arguments that the
+// routine rejects, in runs of every length from 1 to 9.
+TEST_F(SubstituteHost, ARunOfZeldEvaluationsGivesWhatSingleEvaluationsGive) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "zeld_plans.csv");
+  std::vector<std::string> options;
+  std::vector<qexhost::Call> calls;
+  const char* const columns[7] = {"N", "c1", "r1", "c2", "n1", "n2", "p"};
+  for (const auto& row : table.rows) {
+    options.push_back(row.text("option"));
+    qexhost::Call call{{}, {}};
+    for (int j = 0; j < 7; ++j) call.numbers[j] = row.number(columns[j]);
+    calls.push_back(call);
+  }
+  const double kRejected[][7] = {{1000, 1, 4, 4, 50, 100, 1.5},   {NAN, 1, 4, 4, 50, 100, 0.02},
+                                 {1000, -1, 4, 4, 50, 100, 0.02}, {1000, 5, 7, 8, 5, 10, 0.5},
+                                 {149, 1, 4, 4, 50, 100, 0.02},   {1000, 1, 4, 4, 50, 100, 0}};
+  for (const auto& numbers : kRejected) {
+    for (const char* option : {"REP", "rep ", ""}) {
+      options.push_back(option);
+      qexhost::Call call{{}, {}};
+      std::memcpy(call.numbers, numbers, sizeof call.numbers);
+      calls.push_back(call);
+    }
+  }
+  for (size_t i = 0; i < calls.size(); ++i) calls[i].option = options[i];
+
+  std::vector<qexhost::Evaluation> single;
+  for (const qexhost::Call& call : calls) {
+    single.push_back(host_.evaluate(outgoing_quality_eval, std::string(call.option), call.numbers));
+  }
+  for (size_t length = 1; length <= 9; ++length) {
+    std::vector<qexhost::Evaluation> run(calls.size());
+    for (size_t start = 0; start < calls.size(); start += length) {
+      const size_t count = std::min(length, calls.size() - start);
+      host_.evaluate_run(outgoing_quality_eval, &calls[start], count, &run[start]);
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const auto where = ::testing::Message() << "call " << i << " in runs of " << length;
+      EXPECT_EQ(run[i].status, single[i].status) << where;
+      EXPECT_EQ(run[i].flagged, single[i].flagged) << where;
+      EXPECT_EQ(run[i].flags_set, single[i].flags_set) << where;
+      EXPECT_EQ(run[i].result_bits, single[i].result_bits) << where;
+      EXPECT_EQ(run[i].math_error, single[i].math_error) << where;
+      EXPECT_EQ(run[i].control_word_after, single[i].control_word_after) << where;
+    }
+  }
 }
 
 }  // namespace

@@ -8,13 +8,14 @@ wine_prepare
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# One header line first (the batch skips it there only), then the cases.
+# One header line first (the batch skips it there only), then the cases
+# without the tables' comment and header lines.
 {
   echo "option,N,c1,r1,c2,n1,n2,p"
-  cut -d, -f1-8 "$SOURCE_DIR/tests/data/zeld_plans.csv" | grep -v '^option,'
-  grep -v '^option,' "$SOURCE_DIR/tests/data/zeld_edge_cases.csv"
+  cut -d, -f1-8 "$SOURCE_DIR/tests/data/zeld_plans.csv" | grep -v -E '^(#|option,)'
+  grep -v -E '^(#|option,)' "$SOURCE_DIR/tests/data/zeld_edge_cases.csv"
 } >"$work/cases.csv"
-cases=$(grep -v -c -E '^(#|option,)' "$work/cases.csv")
+cases=$(($(wc -l <"$work/cases.csv") - 1))
 
 "$NATIVE_DIR/qexhost" --module "$NATIVE_DIR/vorlanx.so" batch <"$work/cases.csv" >"$work/native.out"
 module=$(winepath -w "$WINDOWS_DIR/vorlanx.dll" 2>/dev/null)
