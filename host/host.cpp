@@ -147,6 +147,9 @@ bool call_guarded(State& s, void (*routine)(void* data, size_t i), void* data, s
   s.evaluating = true;
   if (setjmp(s.evaluation_exit) == 0) {
     routine(data, i);
+    // An exception that the routine's last x87 instruction left pending
+    // would trap at the host's next one: raise it here, where it belongs.
+    vorlanx::x87::wait_for_exceptions();
     returned = true;
   }
   s.evaluating = false;
