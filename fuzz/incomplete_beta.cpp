@@ -1,9 +1,6 @@
-// incomplete_beta from arbitrary x, a and b (fuzz::Input::number each).
-// Shapes of at least 1 (the binomial tails of ZELD among them) run under the
-// strict host control word, so that an x87 exception raises SIGFPE, which
-// libFuzzer reports as a crash; a shape in (0, 1) runs under the host's own
-// word, since its density is unbounded at an end of the interval and may
-// overflow the double range there.
+// incomplete_beta from arbitrary x, a and b (fuzz::Input::number each),
+// every call under the strict host control word, so that an x87 exception
+// raises SIGFPE, which libFuzzer reports as a crash.
 //
 // Invariants: status 1 exactly when a or b exceeds 2147483647, with neither
 // output written; otherwise status -1 exactly when x lies outside [0, 1],
@@ -11,10 +8,13 @@
 // when the continued fraction failed outside the normal fallback (neither
 // shape above 5000 with the other above 100); status 0 gives a result in
 // [0, 1] and a density >= 0, 0.0 at x = 0 and x = 1, finite for shapes of at
-// least 1. Where x and 1 - x are both exact and the normal fallback cannot
-// apply, I_x(a, b) + I_(1-x)(b, a) = 1 unless one of the two was cut to 0 or
-// 1 by the log density's underflow bound; the bound allows for the rounding
-// of the log density's terms, which grows with their size (S below).
+// least 1 (a shape below 1 makes it +inf at a subnormal x). With two shapes
+// below 1e-300 the mass sits at the ends: inside the interval the result is
+// b/(a + b) within 1e-9. Where x and 1 - x are both exact and the normal
+// fallback cannot apply, I_x(a, b) + I_(1-x)(b, a) = 1 unless one of the two
+// was cut to 0 or 1 by the log density's underflow bound; the bound allows
+// for the rounding of the log density's terms, which grows with their size
+// (S below).
 #include "kernels/incomplete_beta.hpp"
 
 #include <cmath>
@@ -57,10 +57,6 @@ bool unbounded_density(double a, double b) { return (a > 0 && a < 1) || (b > 0 &
 Call evaluate(qexhost::Host& host, double x, double a, double b) {
   Call& c = calls[call_count++];
   c = Call{x, a, b, 0, kUnwritten, kUnwritten};
-  if (unbounded_density(a, b)) {
-    run(&c);
-    return c;
-  }
   uint16_t control_word_after;
   FUZZ_CHECK(host.run_strictly(run, &c, &control_word_after));
   FUZZ_CHECK(control_word_after == qexhost::kEvaluationControlWord);
@@ -90,6 +86,8 @@ void check(const Call& c) {
   FUZZ_CHECK(c.density >= 0);
   if (!unbounded_density(c.a, c.b)) FUZZ_CHECK(std::isfinite(c.density));
   if (c.x == 0 || c.x == 1) FUZZ_CHECK(c.density == 0);
+  if (c.a < 1e-300 && c.b < 1e-300 && c.x > 0 && c.x < 1)
+    FUZZ_CHECK(std::fabs(c.result - c.b / (c.a + c.b)) <= 1e-9);
 }
 
 }  // namespace

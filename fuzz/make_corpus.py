@@ -81,6 +81,41 @@ INCOMPLETE_BETA = {
     'outside': incomplete_beta(1.5, 2, 3),
     'nan': incomplete_beta(math.nan, 2, 3),
     'subnormal_x': incomplete_beta(3 * 2**-1074, 1, 5),
+    'density_beyond_range': incomplete_beta(2**-1074, 0.01, 1),
+    'tiny_equal_shapes': incomplete_beta(0.5, 1e-308, 1e-308),
+    'tiny_unequal_shapes': incomplete_beta(0.3, 1e-308, 3e-308),
+    'tiny_shape_mass_at_zero': incomplete_beta(0.5, 5e-309, 0.5),
+    'fallback_unequal_shapes': incomplete_beta(0.9995002498750625, 2e9, 1e6),
+}
+
+
+def kernels(x, y, mode=0, scale=0):
+    """x, y, the error function kernel's mode and the scale byte of the
+    log probability x 2^(64 scale)."""
+    return number(x) + number(y) + struct.pack('<i', mode) + struct.pack('<b', scale)
+
+
+KERNELS = {
+    'ordinary': kernels(0.3, 2.5),
+    'exponential_overflow': kernels(11356.6, 2.0),
+    'power_overflow': kernels(1e300, 100.0),
+    'power_infinite_exponent': kernels(2.0, math.inf),
+    'power_of_infinity_to_zero': kernels(math.inf, 0.0),
+    'power_one_to_infinity': kernels(1.0, -math.inf),
+    'negative_base_odd_power': kernels(-2.0, 3.0),
+    'negative_base_domain_error': kernels(-8.0, 1 / 3),
+    'zero_base_domain_error': kernels(0.0, 0.0),
+    'reciprocal_beyond_range': kernels(1e-310, 1e-310),
+    'shapes_near_the_top': kernels(1e308, 1e308),
+    'infinite_shape': kernels(math.inf, 1.0),
+    'nan': kernels(math.nan, 1.0),
+    'minus_one': kernels(-1.0, -1.0),
+    'subnormal': kernels(2**-1074, -2**-1074),
+    'int32_edges': kernels(2147483647.5, -2147483648.5),
+    'erf_interval_bounds': kernels(0.46875, 4.0, mode=7),
+    'erfc_underflow': kernels(26.7, -26.7, mode=1),
+    'log_probability_beyond_range': kernels(1.5, 0.0, scale=16),
+    'log_probability_far_below': kernels(-1.5, 0.0, scale=16),
 }
 
 
@@ -295,6 +330,7 @@ def write(target, seeds):
 
 write('zeld', ZELD)
 write('incomplete_beta', INCOMPLETE_BETA)
+write('kernels', KERNELS)
 write('beta_distribution', BETA_DISTRIBUTION)
 write('normal_mixture', NORMAL_MIXTURE)
 write('normal_routines', NORMAL_ROUTINES)

@@ -141,10 +141,13 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
       const long double density_factor =
           log_density < kLogSmallestNormal || !is_finite(d) ? extended_density : d;
       // The complement when x lies more than two standard deviations above
-      // the mean, or above the mean by the simpler test.
+      // the mean, or above the mean by the simpler test; never where 1 - x
+      // rounds to 1 (x at or below 2^-54, that far above the mean only for
+      // a tiny a), since the fraction in (1 - x)/x then has no terms.
       const bool complement =
-          (a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0))) ||
-          (a + b) * x + 6.0 * x > a + 3.0;
+          1.0 - x < 1.0 &&
+          ((a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0))) ||
+           (a + b) * x + 6.0 * x > a + 3.0);
       const double p = complement ? b : a;
       const double q = complement ? a : b;
       const double y = complement ? 1.0 - x : x;

@@ -60,15 +60,21 @@ constexpr double kQ2 = -0.178575454351365;
 // At and below this magnitude 1/x lies beyond the double range.
 constexpr double kLargestUninvertible = 0x1p-1024;
 
+// Stirling's series y (c1 + y^2 (c2 + ...)), y = 1/x, the final factor y
+// rounded to double; for |x| > 2^-1024, where 1/x is a finite double.
+long double stirling_remainder(double x) {
+  const long double y = 1.0L / x;
+  const long double y2 = y * y;
+  return static_cast<double>(y) * horner(kStirling, y2);
+}
+
 }  // namespace
 
 long double log_gamma_correction(double x) {
   // 1/x beyond the double range (x = 0 included): the series' limit, -inf
   // as x falls to +0 and +inf as it rises to -0.
   if (__builtin_fabs(x) <= kLargestUninvertible) return __builtin_copysignl(__builtin_infl(), -x);
-  const long double y = 1.0L / x;
-  const long double y2 = y * y;
-  return static_cast<double>(y) * horner(kStirling, y2);
+  return stirling_remainder(x);
 }
 
 long double log_gamma(double x) {
@@ -77,7 +83,7 @@ long double log_gamma(double x) {
     return 0.0L;
   if (x >= kStirlingSwitch) {
     if (!is_finite(x)) return x;  // ln Gamma(+inf) = +inf
-    return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + log_gamma_correction(x);
+    return (x - 0.5L) * x87::natural_log(x) - x + kLogSqrtTwoPi + stirling_remainder(x);
   }
   // Gamma(x) = h Gamma(z) with z in [1, 2]: at most 13 steps below 15.
   long double h = 1.0L, z = x;
@@ -142,8 +148,8 @@ long double log_beta(double a, double b) {
   if (!__builtin_isgreater(t_extended, -kDoubleOverflowThreshold)) return -__builtin_infl();
   const double t = static_cast<double>(t_extended);
   const double with_q = static_cast<double>(t + log_gamma(q));
-  const double with_p = static_cast<double>(with_q + log_gamma_correction(p));
-  return with_p - log_gamma_correction(s);
+  const double with_p = static_cast<double>(with_q + stirling_remainder(p));
+  return with_p - stirling_remainder(s);
 }
 
 }  // namespace vorlanx

@@ -14,6 +14,12 @@ regenerates it):
   incomplete_beta.csv  x, a, b, ibeta, complement, density
                                                      I_x(a, b), I_(1-x)(b, a) and the
                                                      beta density at x
+  incomplete_beta_fallback.csv                       the same columns, at points where the
+                       x, a, b, ibeta, complement, density
+                                                     routine's continued fraction does not
+                                                     settle and its normal approximation
+                                                     takes over (large, unequal integer
+                                                     shapes near the mean)
   binomial_tails.csv   n, k, p, upper, lower         P(D >= k) and P(D <= k - 1) for
                                                      D ~ Bin(n, p)
 
@@ -36,7 +42,16 @@ agree to a relative 1e-30; a disagreement stops the script.
     (estimated from the log prefactor of the skipped series, a lower bound of
     the tail it gives). Where both series are summed, their sum must be 1 to
     within 1e-40. Cases whose log density is below -708.3964185 (the
-    underflow bound of the routine) or within 1e-6 of it are skipped.
+    underflow bound of the routine) or within 1e-6 of it are skipped, except
+    those with two tiny shapes (1e-310 to 3e-308): their density is tiny
+    everywhere while their mass sits at both ends, so neither tail is near 0
+    (each is checked to exceed 1e-300). Those rows follow the others, so
+    that the earlier rows keep their lines.
+  - I_x(a, b) for the fallback table (integer shapes of 1e6 to 2e9, too large
+    for the series): P(D >= a) and P(D <= a - 1) for D ~ Bin(a + b - 1, x),
+    each summed directly from the term at its boundary (from ln Gamma) by the
+    ratio of successive terms, until the terms past the mode fall below
+    10^-(digits + 10) of the sum; the two sums must be 1 to within 1e-40.
   - Binomial tails: direct summation of the binomial probabilities
     C(n, d) p^d (1 - p)^(n - d), each tail summed on its own; cases in which
     either tail is below 1e-300 are skipped.
@@ -469,6 +484,16 @@ def log_beta_density(x, a, b):
         return float((am - 1) * mpmath.log(xm) + (bm - 1) * mpmath.log1p(-xm) - log_beta_mp(am, bm))
 
 
+# Two tiny shapes: the mass sits at both ends, I_x(a, b) is about b/(a + b)
+# inside the interval, and the log density falls below -708.3964185 where
+# x (1 - x) > a b / ((a + b) DBL_MIN).
+TINY_SHAPES = [(1e-308, 1e-308), (2e-308, 2e-308), (5e-309, 5e-309), (1e-309, 1e-309),
+               (1e-310, 1e-310), (1e-308, 3e-308), (3e-308, 1e-308), (2e-309, 1e-308),
+               (1e-310, 4e-310), (2.5e-308, 1e-309)]
+TINY_SHAPE_POINTS = [5e-324, 1e-300, 1e-10, 0.01, 0.1, 0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.7, 0.9,
+                     0.99, 1.0 - 1e-10, 1.0 - 2.0 ** -53]
+
+
 def incomplete_beta_table(rng):
     shapes = [(2.0, 3.0), (1.0, 1.0), (0.5, 0.5), (1e-3, 1e-3), (1e-3, 1.0), (1.0, 1e-3),
               (1e-3, 50.0), (50.0, 1e-3), (0.1, 0.9), (10.0, 10.0), (100.0, 5.0), (5.0, 100.0),
@@ -505,9 +530,91 @@ def incomplete_beta_table(rng):
             continue
         ibeta, comp, density = check(tails, x, a, b)
         rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
-    check.note = "%d skipped below the underflow bound, %d evaluations with one tail as 1 - other" % (
-        skipped, tails.complemented)
+    tiny = [(x, a, b) for a, b in TINY_SHAPES for x in TINY_SHAPE_POINTS]
+    for x, a, b in tiny:
+        ibeta, comp, density = check(tails, x, a, b)
+        assert min(ibeta, comp) > mpf("1e-300"), (x, a, b)
+        rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
+    check.note = ("%d skipped below the underflow bound, %d with two tiny shapes kept, "
+                  "%d evaluations with one tail as 1 - other" % (skipped, len(tiny),
+                                                                  tails.complemented))
     return ("incomplete_beta.csv", ["x", "a", "b", "ibeta", "complement", "density"], rows, check)
+
+
+# ---------------------------------------------------------------- I_x(a, b), normal fallback
+
+def beta_tails_by_binomial_sums(x, a, b):
+    """I_x(a, b), I_(1-x)(b, a) and the density for integers a, b >= 1.
+
+    I_x(a, b) = P(D >= a) and I_(1-x)(b, a) = P(D <= a - 1) for
+    D ~ Bin(a + b - 1, x); each tail is summed on its own, from the term at
+    its boundary outward, by t(j + 1) = t(j) (n - j)/(j + 1) x/(1 - x).
+    """
+    n = a + b - 1
+    xm = mpf(x)
+    log_x, log_1mx = mpmath.log(xm), mpmath.log1p(-xm)
+    ratio = xm / (1 - xm)
+    mode = int(math.floor((n + 1) * x))
+    cutoff = mpf(10) ** -(mp.dps + 10)
+
+    def term(j):
+        return mpmath.exp(mpmath.loggamma(n + 1) - mpmath.loggamma(j + 1)
+                          - mpmath.loggamma(n - j + 1) + j * log_x + (n - j) * log_1mx)
+
+    def upward(j):
+        t = term(j)
+        total = mpf(0)
+        while j <= n:
+            total += t
+            if j > mode and t < cutoff * total:
+                break
+            t = t * (n - j) / (j + 1) * ratio
+            j += 1
+        return total
+
+    def downward(j):
+        t = term(j)
+        total = mpf(0)
+        while j >= 0:
+            total += t
+            if j < mode and t < cutoff * total:
+                break
+            t = t * j / ((n - j + 1) * ratio)
+            j -= 1
+        return total
+
+    ibeta, comp = upward(a), downward(a - 1)
+    if not abs(ibeta + comp - 1) <= SUM_TO_ONE:
+        raise AssertionError("binomial tails do not sum to 1 at %r" % ((x, a, b),))
+    am, bm = mpf(a), mpf(b)
+    density = mpmath.exp((am - 1) * log_x + (bm - 1) * log_1mx - log_beta_mp(am, bm))
+    return ibeta, comp, density
+
+
+def incomplete_beta_fallback_table(rng):
+    # Points mean + k sd where the routine's continued fraction settles on
+    # neither tail within its 399 passes (its test checks that), with one
+    # shape above 5000 and the other above 100, unequal.
+    points = [((2e9, 1e6), (-0.5, -0.25, 0.0, 0.25)),
+              ((1e6, 2e9), (-0.5, -0.25, 0.0, 0.25, 0.5)),
+              ((1e8, 1e6), (-0.5, -0.25, 0.0, 0.25)),
+              ((1e6, 1e8), (-0.25, 0.0, 0.25, 0.5)),
+              ((5e6, 2e6), (-0.5, -0.25, 0.0, 0.25)),
+              ((2e6, 5e6), (-0.5, -0.25, 0.0, 0.25, 0.5)),
+              ((3e6, 1e6), (-0.5, -0.25, 0.0, 0.25))]
+    cases = []
+    for (a, b), ks in points:
+        mean = a / (a + b)
+        sd = math.sqrt(a * b / ((a + b) ** 2 * (a + b + 1.0)))
+        cases += [(mean + k * sd, a, b) for k in ks]
+    check = Agreement()
+    rows = []
+    for x, a, b in cases:
+        ibeta, comp, density = check(lambda x, a, b: beta_tails_by_binomial_sums(x, int(a), int(b)),
+                                     x, a, b)
+        rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
+    return ("incomplete_beta_fallback.csv", ["x", "a", "b", "ibeta", "complement", "density"], rows,
+            check)
 
 
 # ---------------------------------------------------------------- binomial tails
@@ -560,6 +667,7 @@ TABLES = {
     "erf": (erf_table, 36),
     "normal_cdf": (normal_cdf_table, 37),
     "incomplete_beta": (incomplete_beta_table, 38),
+    "incomplete_beta_fallback": (incomplete_beta_fallback_table, 40),
     "binomial_tails": (binomial_tails_table, 39),
 }
 

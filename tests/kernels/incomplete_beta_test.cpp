@@ -7,10 +7,12 @@
 #include <cmath>
 
 #include "tests/kernels/hostile.hpp"
+#include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
 
 using vorlanx::incomplete_beta;
+constexpr accuracy::Measure kUlps = accuracy::Measure::kUlps;
 
 struct Outcome {
   int32_t status;
@@ -21,6 +23,70 @@ Outcome evaluate(double x, double a, double b) {
   Outcome o{0, 12345.0, 12345.0};
   o.status = incomplete_beta(x, a, b, &o.result, &o.density);
   return o;
+}
+
+// Two tiny shapes put the mass at both ends: I_x(a, b) is about b/(a + b)
+// everywhere inside, although the log density lies below the double range
+// for x near the middle. The errors are those of the log density, about 709
+// in size and rounded to double (1e-13 relative: 1150 ulps for a subnormal
+// density), and the result's grows where it is formed as 1 - R with R near
+// 1 (3e-12 relative, 1.7e4 ulps, at 0.038 for a = 25 b).
+TEST(IncompleteBeta, TinyShapesKeepTheirMassAtTheEnds) {
+  const auto tiny = reference::select(
+      reference::load(VORLANX_TEST_DATA, "incomplete_beta.csv"),
+      [](const reference::Row& r) { return r.number("a") < 1e-300 && r.number("b") < 1e-300; },
+      " (a, b < 1e-300)");
+  ASSERT_GE(tiny.rows.size(), 100u);
+  auto row = accuracy::measure_incomplete_beta(tiny);
+  EXPECT_LE(row.max(kUlps), 3e4) << row.worst(kUlps);
+  auto density = accuracy::measure_beta_density(tiny);
+  EXPECT_LE(density.max(kUlps), 2000) << density.worst(kUlps);
+}
+
+// Where the continued fraction settles on neither tail (large shapes near
+// the mean), Paulson's cube-root approximation gives the result: within
+// 1e-11 relative at the mean, 1.5e-8 (8e7 ulps) half a standard deviation
+// off it. With unequal shapes its corrections 1/(9a) and 1/(9b) each belong
+// to their own shape (exchanged, the result at the mean of a = 2e9, b = 1e6
+// moves by 5e-4, 5e12 ulps). The density's error is that of its log terms,
+// about 1e9 in size (2.4e-9 relative, 1.2e7 ulps).
+TEST(IncompleteBeta, NormalFallbackWithUnequalShapesAgreesWithReference) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "incomplete_beta_fallback.csv");
+  for (const auto& r : table.rows) {
+    const double x = r.number("x"), a = r.number("a"), b = r.number("b");
+    double f;
+    EXPECT_FALSE(vorlanx::beta_continued_fraction(a, b, x, 1 - x, 8.881784197001256e-16, &f) ||
+                 vorlanx::beta_continued_fraction(b, a, 1 - x, x, 8.881784197001256e-16, &f))
+        << "line " << r.line << ": the fraction settles";
+  }
+  auto row = accuracy::measure_incomplete_beta(table);
+  EXPECT_LE(row.max(kUlps), 1.5e8) << row.worst(kUlps);
+  auto density = accuracy::measure_beta_density(table);
+  EXPECT_LE(density.max(kUlps), 2e7) << density.worst(kUlps);
+}
+
+// A tiny first shape puts the mass at 0: I_x(a, 1) = x^a and
+// I_x(a, 2) = x^a (1 + a (1 - x)) are about 1 already at tiny x, which lies
+// far above the mean. Where 1 - x rounds to 1 (x <= 2^-54) the direct tail
+// is taken, whatever the tail-choice test says. The error is the rounding
+// of the log density, up to about 745 in size.
+TEST(IncompleteBeta, TinyFirstShapeAtTinyX) {
+  for (double a : {1e-40, 1e-300, 4.9406564584124654e-324}) {
+    for (double x : {1e-300, 1e-20, 1e-17, 0x1p-54, 0.3}) {
+      const long double x_to_a = expl(a * logl(x));
+      const auto one = evaluate(x, a, 1.0);
+      ASSERT_EQ(one.status, 0) << x << " " << a;
+      EXPECT_NEAR(one.result, static_cast<double>(x_to_a), 1e-13) << x << " " << a;
+      const auto two = evaluate(x, a, 2.0);
+      ASSERT_EQ(two.status, 0) << x << " " << a;
+      EXPECT_NEAR(two.result, static_cast<double>(x_to_a * (1 + a * (1 - x))), 1e-13)
+          << x << " " << a;
+    }
+  }
+  // Shapes of 5e-324 and 7e-304: the mass at 0 is b / (a + b), about 1.
+  const auto o = evaluate(5.4182997526723365e-20, 4.9406564584124654e-324, 7.0632779306828688e-304);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_NEAR(o.result, 1.0, 1e-13);
 }
 
 TEST(IncompleteBeta, ClosedForms) {
