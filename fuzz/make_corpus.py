@@ -191,6 +191,62 @@ NORMAL_MIXTURE = {
     'quantile_p_near_one': mixture(SEPARATED, probability=1 - 1e-15, options=QUANTILE_MODE),
     'quantile_p_one': mixture(STANDARD, probability=1.0, options=QUANTILE_MODE),
     'validated_already': mixture([(0.3, 0.0, 1.0), (0.71, 1.0, 1.0)], point=0.5, flags=1),
+    # The quantile search's guards: a model step stalling at a bracket end
+    # by a narrow component, Newton's cycle between a step and its far tail
+    # (lower and upper tail), and the cap where no double meets the test.
+    'quantile_narrow_step_stalls': mixture([(0.4, 0.0, 1.0), (0.6, 1.0, 1.053671212772351e-08)],
+                                           probability=0.5, options=QUANTILE_MODE),
+    'quantile_two_steps_stall': mixture([(0.5, 0.0, 0.0), (0.5, 1.0, 0.0)], probability=0.7,
+                                        options=QUANTILE_MODE),
+    'quantile_lower_tail_cycle': mixture([(0.5, -9.0, 0.0), (0.5, 1.5, 0.125)], probability=1e-55,
+                                         options=QUANTILE_MODE),
+    'quantile_upper_tail_cycle': mixture([(0.25, -1.0, 0.5), (0.35, 0.3, 1e-09), (0.4, 1.2, 0.0)],
+                                         probability=0.999, options=QUANTILE_MODE),
+    'quantile_no_double_meets_the_test': mixture([(1.0, 1000.0, 0.0)], probability=1e-20,
+                                                 options=QUANTILE_MODE),
+    # Hostile components and points under the strict control word: beyond
+    # sqrt(2 DBL_MAX), infinite and huge deviations and means, refused
+    # weights in a record marked as validated.
+    'point_beyond_the_double_density': mixture(STANDARD, point=1.8961503816218355e154),
+    'huge_and_infinite_sds': mixture([(0.5, 0.0, 1.7976931348623157e308), (0.5, 1.0, math.inf)],
+                                     point=1e300),
+    'infinite_means': mixture([(0.5, -math.inf, 1.0), (0.5, math.inf, 1.0)], probability=0.3,
+                              options=QUANTILE_MODE),
+    'validated_zero_and_negative_weights': mixture([(0.0, 0.0, 1.0), (-0.5, 1.0, 1.0), (1.5, 2.0, 0.0)],
+                                                   probability=0.4, options=QUANTILE_MODE, flags=1),
+}
+
+
+def routine(which, x, lam=0.0):
+    """fuzz/normal_routines.cpp: the routine byte, then x (or p) and lambda."""
+    return bytes([which]) + number(x) + number(lam)
+
+
+LOG_TAILS, MILLS, QUANTILE_OF_P, INVERSE_GAUSSIAN = 0, 1, 2, 3
+NORMAL_ROUTINES = {
+    'tails_at_zero': routine(LOG_TAILS, 0.0),
+    'tails_at_five': routine(LOG_TAILS, 5.0),
+    'tails_last_finite_density': routine(LOG_TAILS, -1.8961503816218352e154),
+    'tails_beyond_the_double_density': routine(LOG_TAILS, 1.8961503816218355e154),
+    'tails_at_infinity': routine(LOG_TAILS, -math.inf),
+    'tails_nan': routine(LOG_TAILS, math.nan),
+    'mills_last_finite': routine(MILLS, -37.6527229921072),
+    'mills_beyond_the_double_range': routine(MILLS, -37.65272299210721),
+    'mills_continued_fraction': routine(MILLS, 5.0),
+    'mills_at_infinity': routine(MILLS, math.inf),
+    'quantile_central': routine(QUANTILE_OF_P, 0.3),
+    'quantile_tail': routine(QUANTILE_OF_P, 0.005),
+    'quantile_search': routine(QUANTILE_OF_P, 5e-324),
+    'quantile_at_one': routine(QUANTILE_OF_P, 1.0),
+    'quantile_above_one': routine(QUANTILE_OF_P, 1.0000000000000002),
+    'quantile_negative': routine(QUANTILE_OF_P, -0.5),
+    'inverse_gaussian_worked': routine(INVERSE_GAUSSIAN, 1.0, 1.0),
+    'inverse_gaussian_large_shape': routine(INVERSE_GAUSSIAN, 1.0, 1000.0),
+    'inverse_gaussian_shape_beyond_half_max': routine(INVERSE_GAUSSIAN, 1.0, 1.7976931348623157e308),
+    'inverse_gaussian_tiny_point': routine(INVERSE_GAUSSIAN, 5e-324, 1e300),
+    'inverse_gaussian_infinite_point_zero_shape': routine(INVERSE_GAUSSIAN, math.inf, 0.0),
+    'inverse_gaussian_infinite_shape': routine(INVERSE_GAUSSIAN, 1.0, math.inf),
+    'inverse_gaussian_negative_shape': routine(INVERSE_GAUSSIAN, 1.0, -1.0),
 }
 
 
@@ -277,5 +333,6 @@ write('incomplete_beta', INCOMPLETE_BETA)
 write('kernels', KERNELS)
 write('beta_distribution', BETA_DISTRIBUTION)
 write('normal_mixture', NORMAL_MIXTURE)
+write('normal_routines', NORMAL_ROUTINES)
 write('trapezoid', TRAPEZOID)
 write('number_text', NUMBER_TEXT)

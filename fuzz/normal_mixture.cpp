@@ -7,9 +7,7 @@
 // The count is the word when that is 0 or negative, otherwise the byte
 // modulo 33. Mode bit 0 set: the weights are replaced by their magnitudes
 // divided by their sum, which validation mostly accepts. Each array has an
-// allocation of exactly its size (none for no components). The routine runs
-// under the host's own control word: it is a library routine, not a path of
-// ZELD.
+// allocation of exactly its size (none for no components).
 //
 // Invariants: unless MIXTURE_VALIDATED is set, the status is the code the
 // validation order gives (k + n for a bad weight k, 2n + k for a bad
@@ -21,10 +19,18 @@
 // is NaN), in distribution mode they are unchanged. Distribution mode: the
 // status is 0 or 1; 1 leaves the missing value in the three results, 0 log
 // tails at most 0 and, for a finite point, finite means and valid
-// components, none of the three NaN. Quantile mode: the status is 0 or 1, 1 for p outside (0, 1)
-// and for no components; on 0 the point is finite and its log tail (ln F,
-// or ln(1 - F) in the upper-tail mode) within 1e-5 of the target ln p (or
-// ln(1 - p)).
+// components, none of the three NaN. Quantile mode: the status is 0 or 1, 1
+// for p outside (0, 1) and for no components; on 0 the point is finite and
+// its log tail (ln F, or ln(1 - F) in the upper-tail mode) within 1e-5 of
+// the target ln p (or ln(1 - p)). Where the call validated moderate
+// components (means and deviations at most 1e3 in magnitude, deviations 0
+// or at least 1e-12) and 1e-300 <= p <= 1 - 1e-15, status 1 means that no
+// double meets the stopping test: the log tails at the point and its two
+// neighbours straddle the target and none lies within 1e-5 of it.
+//
+// The call runs under the strict control word 0x1372, as a strict host runs
+// the module: an x87 exception raises SIGFPE, which libFuzzer reports as a
+// crash. The control word is 0x1372 afterwards.
 #include "normal/normal_mixture.hpp"
 
 #include <algorithm>
@@ -89,6 +95,54 @@ std::vector<Component> components(const double* w, const double* mu, const doubl
 
 bool is_missing(double x) { return fuzz::bits_of(x) == qexhost::kMissingValueBits; }
 
+// normal_mixture under the strict control word, through the host.
+int32_t run_strictly(NormalMixture* record) {
+  struct Call {
+    NormalMixture* record;
+    int32_t status;
+  } call{record, -1};
+  uint16_t control_word_after = 0;
+  const bool returned = fuzz::attached_host().run_strictly(
+      [](void* data) {
+        Call& c = *static_cast<Call*>(data);
+        c.status = normal_mixture(c.record);
+      },
+      &call, &control_word_after);
+  FUZZ_CHECK(returned);  // no call of the math-error service
+  FUZZ_CHECK(control_word_after == qexhost::kEvaluationControlWord);
+  return call.status;
+}
+
+bool moderate(const double* w, const double* mu, const double* sigma, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) {
+    if (!(std::fabs(mu[k]) <= 1e3)) return false;
+    if (!(sigma[k] == 0 || (sigma[k] >= 1e-12 && sigma[k] <= 1e3))) return false;
+    if (!(w[k] > 0)) return false;
+  }
+  return true;
+}
+
+// The log tail the search drives to its target, at x.
+double log_tail_at(const NormalMixture& r, double x) {
+  NormalMixture m = r;
+  m.options = 0;
+  m.flags |= MIXTURE_VALIDATED;
+  m.point = x;
+  normal_mixture(&m);
+  return r.search_mode == MODE_UPPER_TAIL ? m.log_upper : m.log_lower;
+}
+
+// No double at or beside the point meets the stopping test, and the target
+// lies between their values.
+bool no_double_meets_the_test(const NormalMixture& r) {
+  const double x = r.point, t = r.target;
+  const double values[] = {log_tail_at(r, std::nextafter(x, -INFINITY)), log_tail_at(r, x),
+                           log_tail_at(r, std::nextafter(x, INFINITY))};
+  for (double v : values)
+    if (std::fabs(v - t) < kSearchTolerance) return false;
+  return (values[0] - t) * (values[1] - t) <= 0 || (values[1] - t) * (values[2] - t) <= 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -138,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   given = m;
   auto record = std::make_unique<NormalMixture>(m);
 
-  const int32_t status = normal_mixture(record.get());
+  const int32_t status = run_strictly(record.get());
   const NormalMixture& r = *record;
   const std::vector<Component> before =
       components(given_w.data(), given_mu.data(), given_sigma.data(), size_n);
@@ -185,6 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const double p = m.probability;
   if (!(p > 0 && p < 1) || n <= 0) FUZZ_CHECK(status == 1);
+  if (status == 1 && !(m.flags & MIXTURE_VALIDATED) && n > 0 && p >= 1e-300 && p <= 1 - 1e-15 &&
+      moderate(w.get(), mu.get(), sigma.get(), n)) {
+    FUZZ_CHECK(no_double_meets_the_test(r));
+  }
   if (status == 0) {
     FUZZ_CHECK(std::isfinite(r.point));
     if (r.search_mode == MODE_UPPER_TAIL) {

@@ -97,7 +97,7 @@ int32_t upcase_service(int32_t table, int32_t slot, char* text, int32_t length) 
 
 // Records the error and leaves the evaluation in progress; outside an
 // evaluation (a test calling the module directly) it returns.
-int32_t math_error_service(int32_t table, int32_t slot, const vorlanx::MathErrorRecord* record) {
+int32_t math_error_service(int32_t table, int32_t slot, vorlanx::MathErrorRecord* record) {
   State& s = enter_service(table, slot, vorlanx::kMathErrorTable, vorlanx::kMathErrorSlot);
   ++s.log->math_errors;
   std::memcpy(&s.log->last_math_error, record, sizeof s.log->last_math_error);
@@ -147,6 +147,9 @@ bool call_guarded(State& s, void (*routine)(void* data, size_t i), void* data, s
   s.evaluating = true;
   if (setjmp(s.evaluation_exit) == 0) {
     routine(data, i);
+    // An exception that the routine's last x87 instruction left pending
+    // would trap at the host's next one: raise it here, where it belongs.
+    vorlanx::x87::wait_for_exceptions();
     returned = true;
   }
   s.evaluating = false;

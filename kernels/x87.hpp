@@ -35,6 +35,11 @@ inline uint16_t store_control_word() {
 // unmasks an exception cannot raise one left pending by earlier code.
 inline void clear_exceptions() { __asm__ volatile("fnclex"); }
 
+// fwait: raises an unmasked exception left pending by the last x87
+// instruction, which would otherwise fire only at the next one. Hosts and
+// tests run it after a call to see every trap the call set up.
+inline void wait_for_exceptions() { __asm__ volatile("fwait"); }
+
 // fldcw: make cw the current control word. Loading a word that unmasks an
 // exception already pending would raise it; the module never leaves one.
 inline void load_control_word(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }

@@ -5,6 +5,7 @@
 #include "kernels/exponential.hpp"
 #include "kernels/polynomial.hpp"
 #include "kernels/x87.hpp"
+#include "normal/double_range.hpp"
 
 namespace vorlanx {
 
@@ -18,6 +19,11 @@ constexpr double kAsymptoticAbove = 4.0;
 
 double inverse_gaussian_cdf(double x, double lambda) {
   if (!(x < 0 || x > 0)) return 0;  // 0 and NaN
+  // Negative x or lambda, and NaN lambda: NaN, as their square roots give.
+  if (!(x > 0 && lambda >= 0)) return default_nan();
+  if (x == __builtin_inf()) return 1;  // also for lambda = 0, where h would be inf * 0
+  // The limit of large shapes, a step at 1; at 1 the argument 0 * inf.
+  if (lambda == __builtin_inf()) return x < 1 ? 0 : x > 1 ? 1 : default_nan();
   const long double r = x87::square_root(x);
   const long double s = x87::square_root(lambda);
   const long double i = 1 / r;
@@ -28,12 +34,13 @@ double inverse_gaussian_cdf(double x, double lambda) {
   } else {
     const long double g = 1 / (h * h);
     const long double ratio = g * horner(kErfcAsymptoticP, g) / horner(kErfcAsymptoticQ, g);
-    const double exponent = lambda * 2.0 - h * h;
+    // 2 lambda in extended: it overflows the double range from DBL_MAX/2 on.
+    const double exponent = overflow_to_infinity(lambda * 2.0L - h * h);
     second = exponent >= kLogSmallestNormal
                  ? exponential(exponent) / h * (kInverseSqrtPi - ratio) * 0.5L
                  : 0;
   }
-  return normal_cdf((r - i) * s) + second;
+  return normal_cdf(overflow_to_infinity((r - i) * s)) + second;
 }
 
 }  // namespace vorlanx

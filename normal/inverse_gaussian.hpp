@@ -13,12 +13,19 @@ namespace vorlanx {
 //             large-argument rational R, and the exponents merged into
 //             e^(2 lambda - h^2), so nothing overflows for large shapes; the
 //             term is 0 once 2 lambda - h^2 < -708.3964185.
-// Domain: x >= 0, lambda >= 0. x = 0 (and NaN x) gives 0; negative x or
-// lambda gives NaN.
+// Domain: x >= 0, lambda >= 0, up to +inf. x = 0 (and NaN x) gives 0;
+// negative x or lambda, or a NaN lambda, gives NaN; x = +inf gives 1 (also
+// for lambda = 0, where F = 1 for every x > 0); lambda = +inf gives the limit
+// of large shapes, a step at 1 (0 below, 1 above, NaN at 1). Where 1/sqrt x,
+// the first term's argument or the merged exponent leave the double range
+// they are taken as +-inf, and 2 lambda is formed in extended precision, so
+// shapes up to DBL_MAX give F(1) = 1/2. No exception is raised.
 // Accuracy (tests/data/normal_inverse_gaussian.csv, 1e-3 <= x <= 100,
 // 1e-3 <= lambda <= 1000, F >= 1e-290): within 1.3e-13 relative, the worst
 // at lambda = 1000 (the merged exponent carries h^2's rounding, ~2e-16
-// lambda absolute).
+// lambda absolute: for lambda from 1e6 to 1e20 near x = 1 up to 4e-9
+// relative where F is near 1/2, more far in the lower tail); lambda from
+// 1e100 to DBL_MAX, x >= 1: exact.
 double inverse_gaussian_cdf(double x, double lambda);
 
 }  // namespace vorlanx

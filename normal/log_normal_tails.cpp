@@ -5,6 +5,7 @@
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
+#include "normal/double_range.hpp"
 
 namespace vorlanx {
 
@@ -17,6 +18,8 @@ constexpr double kInverseSqrtTwo = 0.7071067811865476;
 constexpr double kFractionThreshold = 5.0;
 // Below x = -10, 1 - Phi(x) is 1 to double precision.
 constexpr double kUpperTailIsOne = -10.0;
+// e^x for x above this lies beyond the double range (ln 2^1024 = 709.7827...).
+constexpr double kExponentBeyondDouble = 709.79;
 // Two convergents agreeing to 5 * 2^-53 relative end the fraction.
 constexpr long double kFractionTolerance = 5.551115123125785e-16;
 // Steps that may meet the test; one more is computed before giving up.
@@ -27,7 +30,9 @@ constexpr int kFractionSteps = 100;
 int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double* log_density) {
   // The small tail t is kept extended: the large tail's relative error is
   // t's absolute one, which t rounded to double would make ~5e-14 at t = -450.
-  const long double density = (-0.5L * x) * x - kLogSqrtTwoPi;
+  // From |x| = sqrt(2 DBL_MAX) on, the density's and the small tail's logs
+  // lie below the double range: -inf.
+  const long double density = overflow_to_infinity((-0.5L * x) * x - kLogSqrtTwoPi);
   *log_density = density;
   const double a = __builtin_fabs(x);
   long double small_tail;  // ln(1 - Phi(|x|))
@@ -36,7 +41,9 @@ int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double*
   } else {
     double ratio;
     if (mills_ratio(a, &ratio) != 0) return 1;
-    small_tail = x87::natural_log(ratio) + density;
+    // The ratio is 0 only at |x| = inf. Where the density is within the
+    // double range so is the sum (ln R > -746 is below half an ulp of it).
+    small_tail = ratio > 0 ? x87::natural_log(ratio) + density : -__builtin_infl();
   }
   const double large_tail = log_one_minus_exp(small_tail);
   if (x > 0) {
@@ -51,9 +58,14 @@ int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double*
 
 int32_t mills_ratio(double x, double* ratio) {
   if (!(x >= kFractionThreshold)) {
-    long double r = exponential(x * (x * 0.5) + kLogSqrtTwoPi);  // 1/phi(x)
+    const double exponent = x * (x * 0.5) + kLogSqrtTwoPi;  // 1/phi(x) = e^exponent
+    if (exponent > kExponentBeyondDouble) {                 // x below about -37.7
+      *ratio = __builtin_inf();
+      return 0;
+    }
+    long double r = exponential(exponent);
     if (x >= kUpperTailIsOne) r = normal_cdf(-x) * r;
-    *ratio = r;
+    *ratio = overflow_to_infinity(r);
     return 0;
   }
   // Convergents A_k/B_k of u/(1+ s/(1+ 2s/(1+ ...))), s = u^2, with

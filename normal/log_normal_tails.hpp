@@ -15,8 +15,9 @@ namespace vorlanx {
 //     |x| >= 5:          ln R(|x|) + ln phi(x), R the Mills ratio, so no
 //                        tiny probability is ever formed;
 //   the large tail is log_one_minus_exp(small).
-// Domain: all x; the small tail stays finite to |x| ~ 1e154 (beyond, x^2
-// overflows and it is -inf); NaN gives NaN.
+// Domain: all x; the small tail and the density stay finite to
+// |x| = 1.8961503816218352e154 (sqrt(2 DBL_MAX)), beyond they are -inf (and
+// the large tail 0), at +-inf too; NaN gives NaN. No exception is raised.
 // Status 0; 1 when mills_ratio failed, with only log_density written.
 // Accuracy (tests/data/normal_log_tails.csv, |x| <= 1e100, both tails
 // wherever they lie in the double range): |x| >= 5 within 2.6e-16 relative;
@@ -25,8 +26,8 @@ int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double*
 
 // R(x) = (1 - Phi(x)) / phi(x).
 //   x < 5 (and NaN): R = Phi(-x) e^(x^2/2 + ln sqrt(2 pi)); below x = -10 the
-//     upper tail is 1 to double precision and R = 1/phi(x) (+inf below
-//     about -37.7).
+//     upper tail is 1 to double precision and R = 1/phi(x), +inf from
+//     x = -37.65272299210721 down (without the overflow exception).
 //   x >= 5: Laplace's continued fraction R = u/(1+ u^2/(1+ 2u^2/(1+ ...))),
 //     u = 1/x (Abramowitz and Stegun 26.2.14), by the forward three-term
 //     recurrence, until two convergents agree to 5 * 2^-53 relative.

@@ -6,6 +6,7 @@
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
+#include "normal/double_range.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_quantile.hpp"
 
@@ -36,8 +37,17 @@ constexpr double kNarrowing = 5.0;
 constexpr int kSearchIterations = 40;
 constexpr double kValueTolerance = 1e-5;
 constexpr double kPointTolerance = 1e-5;
+// Bisection steps at most after the cap, where a bracket is known: enough to
+// bring one of width 1e25 below the point tolerance.
+constexpr int kFinishSteps = 100;
 // The previous point before the first iteration, so that it cannot pass.
 constexpr double kNoPreviousPoint = 1.7976931348623157e+308;
+// e^x for x above this lies beyond the double range (ln 2^1024 = 709.7827...).
+constexpr double kExponentBeyondDouble = 709.79;
+// A Newton step (target - F) e^x for x above this lies beyond the double range
+// even for the smallest nonzero target - F, 2^-1074 (ln(2^1024 / 2^-1074) =
+// 1454.3...); the product in extended precision would overflow further on.
+constexpr double kStepBeyondDouble = 1455.0;
 // Newton's method on the cubic model: steps per run, and the relative
 // step size (against max(|x|, kModelScaleFloor)) that ends it.
 constexpr int kModelSteps = 30;
@@ -101,6 +111,30 @@ void copy_step(ProbeArrays& a, int from, int to) {
   a.X[to] = a.X[from];
   a.F[to] = a.F[from];
   a.D[to] = a.D[from];
+}
+
+// f/F = e^(ln f - ln F), the slope of ln F, as a double (+inf beyond the
+// double range).
+double slope_of_log_lower(double log_density, double log_lower) {
+  const double exponent = log_density - log_lower;
+  if (exponent > kExponentBeyondDouble) return __builtin_inf();
+  return overflow_to_infinity(exponential(exponent));
+}
+
+// Newton's step for a log tail f with log density d towards the target:
+// x + direction (target - f) e^(f - d), as a double (+-inf beyond the double
+// range, without forming a product beyond it). On target the step is a zero,
+// however large e^(f - d); an infinite x and an infinite step back give NaN,
+// as inf - inf does.
+double newton_step(double x, double direction, double target, double f, double d) {
+  const double miss = target - f;
+  if (miss == 0) return x + direction * miss;
+  const double exponent = f - d;
+  const long double change = exponent > kStepBeyondDouble
+                                 ? (direction * miss > 0 ? __builtin_infl() : -__builtin_infl())
+                                 : direction * miss * exponential(exponent);
+  if (__builtin_isinf(change) && x == -change) return default_nan();
+  return overflow_to_infinity(x + change);
 }
 
 int32_t probe(NormalMixture* mixture, int slot, ProbeArrays& a) {
@@ -179,6 +213,71 @@ bool model_step(const ProbeArrays& arrays, double target, double* next) {
   return true;
 }
 
+// -1 when the target lies below the value (or unordered), else +1.
+int side_of(double target, double value) { return target - value >= 0 ? 1 : -1; }
+
+// A model step onto an end of the enclosing bracket whose value misses the
+// target makes no progress: probing the end again leaves every slot as it
+// was, and the next model step is the same one.
+bool misses_at(const ProbeArrays& a, int end, double target, double x) {
+  return x == a.X[end] && !(__builtin_fabs(a.F[end] - target) < kValueTolerance);
+}
+bool stalls_at_an_end(const ProbeArrays& a, double target, double x) {
+  return misses_at(a, kBracketLow, target, x) || misses_at(a, kBracketHigh, target, x);
+}
+
+// The midpoint of the enclosing bracket: the step where the model makes no
+// progress or leaves the bracket from both ends.
+double bisection(const ProbeArrays& a) { return 0.5 * a.X[kBracketLow] + 0.5 * a.X[kBracketHigh]; }
+
+// The search's memory: the points probed so far that missed the target, and
+// the latest point on each side of the target (the bisection after the cap
+// starts from them in every mode). In the one-sided modes a Newton step back
+// onto a point that missed repeats a cycle that never ends (the search's
+// state, the moving end and the previous point, is then one it had before).
+// From such a step on, where points on both sides are known, the search is
+// guarded: a Newton step that does not fall strictly between the latest
+// points on the two sides is replaced by their midpoint.
+struct Straddle {
+  double missed[kSearchIterations];
+  int missed_count = 0;
+  double side_point[2] = {0, 0};
+  bool side_known[2] = {false, false};
+  bool guarded = false;
+
+  void saw(double x, double value, double target) {
+    const int side = side_of(target, value) > 0;
+    side_point[side] = x;
+    side_known[side] = true;
+  }
+  void moved(double x, double value, double target) {
+    if (!(__builtin_fabs(value - target) < kValueTolerance)) missed[missed_count++] = x;
+  }
+  bool returns(double x) const {
+    for (int i = 0; i < missed_count; ++i)
+      if (x == missed[i]) return true;
+    return false;
+  }
+  bool brackets() const { return side_known[0] && side_known[1]; }
+  double midpoint() const { return 0.5 * side_point[0] + 0.5 * side_point[1]; }
+  double step(double x) {
+    if (!guarded) {
+      if (!returns(x) || !brackets()) return x;
+      guarded = true;
+    }
+    const double low = side_point[0] < side_point[1] ? side_point[0] : side_point[1];
+    const double high = side_point[0] < side_point[1] ? side_point[1] : side_point[0];
+    if (x > low && x < high) return x;
+    return midpoint();
+  }
+};
+
+// The stopping test for the new point (slot 2).
+bool meets_the_test(const ProbeArrays& a, double target, double previous) {
+  return __builtin_fabs(a.F[kNewPoint] - target) < kValueTolerance &&
+         __builtin_fabs(a.X[kNewPoint] - previous) < kPointTolerance;
+}
+
 // Slot 3 to the lower and slot 4 to the upper end of the working interval.
 void bracket_to_interval(ProbeArrays& a) {
   copy_slot(a, kBracketLow, kLowerEnd);
@@ -225,8 +324,8 @@ int32_t search_setup(NormalMixture* mixture, ProbeArrays& a) {
   // Between mu[j-1] (slot 3) and mu[j] (slot 4).
   mixture->search_mode = MODE_BRACKETED;
   mixture->target = log_p;
-  a.D[kBracketHigh] = exponential(a.D[kBracketHigh] - a.L[kBracketHigh]);
-  a.D[kBracketLow] = exponential(a.D[kBracketLow] - a.L[kBracketLow]);
+  a.D[kBracketHigh] = slope_of_log_lower(a.D[kBracketHigh], a.L[kBracketHigh]);
+  a.D[kBracketLow] = slope_of_log_lower(a.D[kBracketLow], a.L[kBracketLow]);
   a.X[kNewPoint] = a.X[kBracketLow] + kNarrowing * sigma[j - 1];
   if (a.X[kNewPoint] < a.X[kBracketHigh]) {
     if (int32_t status = probe(mixture, kNewPoint, a)) return status;
@@ -241,9 +340,6 @@ int32_t search_setup(NormalMixture* mixture, ProbeArrays& a) {
   return 0;
 }
 
-// -1 when the target lies below the value (or unordered), else +1.
-int side_of(double target, double value) { return target - value >= 0 ? 1 : -1; }
-
 int32_t quantile_search(NormalMixture* mixture) {
   const double p = mixture->probability;
   // p outside (0, 1) has no finite quantile, and without components there
@@ -255,29 +351,31 @@ int32_t quantile_search(NormalMixture* mixture) {
 
   const double target = mixture->target;
   double previous = kNoPreviousPoint;
+  Straddle straddle;
+  straddle.saw(a.X[kLowerEnd], a.F[kLowerEnd], target);
+  straddle.saw(a.X[kUpperEnd], a.F[kUpperEnd], target);
   for (int iteration = 0; iteration < kSearchIterations; ++iteration) {
     double x;
     switch (mixture->search_mode) {
       case MODE_UPPER_TAIL:  // Newton's step for ln(1 - F) from the upper end
-        x = a.X[kUpperEnd] -
-            (target - a.F[kUpperEnd]) * exponential(a.F[kUpperEnd] - a.D[kUpperEnd]);
+        x = newton_step(a.X[kUpperEnd], -1, target, a.F[kUpperEnd], a.D[kUpperEnd]);
         if (!(x >= a.X[kLowerEnd])) x = a.X[kLowerEnd];
+        x = straddle.step(x);
         break;
       case MODE_LOWER_TAIL:  // Newton's step for ln F from the lower end
-        x = a.X[kLowerEnd] +
-            (target - a.F[kLowerEnd]) * exponential(a.F[kLowerEnd] - a.D[kLowerEnd]);
+        x = newton_step(a.X[kLowerEnd], 1, target, a.F[kLowerEnd], a.D[kLowerEnd]);
         if (x > a.X[kUpperEnd]) x = a.X[kUpperEnd];
+        x = straddle.step(x);
         break;
       case MODE_BRACKETED:
-        if (!model_step(a, target, &x)) return 1;
+        if (!model_step(a, target, &x) || stalls_at_an_end(a, target, x)) x = bisection(a);
         break;
       default:
         return 1;
     }
     a.X[kNewPoint] = x;
     if (int32_t status = probe(mixture, kNewPoint, a)) return status;
-    if (__builtin_fabs(a.F[kNewPoint] - target) < kValueTolerance &&
-        __builtin_fabs(a.X[kNewPoint] - previous) < kPointTolerance) {
+    if (meets_the_test(a, target, previous)) {
       mixture->point = a.X[kNewPoint];
       return 0;
     }
@@ -295,10 +393,35 @@ int32_t quantile_search(NormalMixture* mixture) {
         bracket_to_interval(a);
         break;
     }
+    straddle.saw(a.X[kNewPoint], a.F[kNewPoint], target);
+    straddle.moved(a.X[kNewPoint], a.F[kNewPoint], target);
     previous = a.X[kNewPoint];
+  }
+  // At the cap, where points on both sides of the target are known, bisection
+  // between the latest two finishes the search: the steps shrank the bracket
+  // too slowly (F flat over it, both ends within the value tolerance), or no
+  // double meets the test; it ends where no double lies between the two.
+  for (int step = 0; step < kFinishSteps && straddle.brackets(); ++step) {
+    const double x = straddle.midpoint();
+    if (x == straddle.side_point[0] || x == straddle.side_point[1]) break;
+    a.X[kNewPoint] = x;
+    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+    if (meets_the_test(a, target, previous)) {
+      mixture->point = x;
+      return 0;
+    }
+    straddle.saw(x, a.F[kNewPoint], target);
+    previous = x;
   }
   mixture->point = a.X[kNewPoint];
   return 1;
+}
+
+// ln w; a weight that validation would refuse (a record marked as validated
+// by its caller) gives what the logarithm gives, -inf for 0, NaN below.
+double log_of_weight(double w) {
+  if (w > 0) return x87::natural_log(w);
+  return w == 0 ? -__builtin_inf() : default_nan();
 }
 
 }  // namespace
@@ -323,7 +446,7 @@ int32_t mixture_log_tails(NormalMixture* mixture) {
       copy_missing_value(&mixture->log_density);
       return 1;
     }
-    const double log_weight = x87::natural_log(mixture->weights[k]);
+    const double log_weight = log_of_weight(mixture->weights[k]);
     lower = lower + log_weight;
     upper = upper + log_weight;
     density = (log_weight - static_cast<double>(x87::natural_log(s))) + density;
@@ -350,7 +473,7 @@ int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F
       return 0;
     case MODE_BRACKETED:
       F[slot] = L[slot];
-      D[slot] = exponential(D[slot] - L[slot]);  // f/F, the slope of ln F
+      D[slot] = slope_of_log_lower(D[slot], L[slot]);
       return 0;
     default:
       return kProbeUnknownMode;

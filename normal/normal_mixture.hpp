@@ -59,7 +59,9 @@ struct ProbeArrays {
 // log_density: per component, log_normal_tails((x - mu_k)/s_k) with
 // s_k = max(sigma_k, 1.053671212772351e-08) (a zero deviation acts as a step
 // smoothed over ~1e-8), shifted by ln w_k (and -ln s_k for the density),
-// accumulated by log_add_exp_clamped. Weights must be valid (in (0, 1]).
+// accumulated by log_add_exp_clamped. Weights must be valid (in (0, 1]); in
+// a record marked as validated by its caller, a weight of 0 adds nothing
+// (ln 0 = -inf) and a negative or NaN one adds NaN, without an exception.
 // Status 0; 1 when log_normal_tails failed, with the three results set to
 // the host's MissingValue. With no components the results stay kLogZero.
 // Accuracy (tests/data/normal_mixture_tails.csv, five mixtures, |x| <= 200):
@@ -71,7 +73,8 @@ int32_t mixture_log_tails(NormalMixture* mixture);
 // Evaluates the mixture at X[slot] (mixture->point = X[slot]), stores
 // L[slot], U[slot], D[slot] = ln f, and by search_mode F[slot] = L[slot]
 // (MODE_LOWER_TAIL), U[slot] (MODE_UPPER_TAIL), or L[slot] with
-// D[slot] = f/F, the slope of ln F (MODE_BRACKETED).
+// D[slot] = f/F, the slope of ln F (MODE_BRACKETED; +inf where it exceeds
+// the double range).
 // Status 0; mixture_log_tails' 1 with the arrays untouched; kProbeUnknownMode
 // for another search_mode, after L, U and D have been stored.
 int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F, double* D,
@@ -97,20 +100,38 @@ double log_add_exp_clamped(double a, double b, int32_t clamp);
 // chooses Newton's method on ln F below the smallest mean, on ln(1 - F)
 // above the largest, and between two means a bracket narrowed by five
 // standard deviations from each side, stepped by the root of the cubic
-// Hermite model of ln F. It stops when, for the new point, ln F (or
-// ln(1 - F)) is within 1e-5 of its target and the point moved less than
-// 1e-5; at most 40 iterations.
+// Hermite model of ln F; where the model's step lands on an end of the
+// bracket whose value misses the target (it would repeat forever: a narrow
+// component makes ln F steep over a bracket narrower than the model's
+// Newton tolerance), or its Newton runs leave the bracket from both ends,
+// the step bisects the bracket instead. Newton's method in the one-sided
+// modes can cycle (a zero deviation at the smallest mean with p far below
+// its step: from the mean it overshoots to where that component is nothing,
+// and from there it is clamped back to the mean); a step back onto a point
+// that missed the target is such a cycle, and from it on, once points on
+// both sides of the target are known, a Newton step that does not fall
+// between the latest two is replaced by their midpoint. It stops when, for
+// the new point, ln F (or ln(1 - F)) is within 1e-5 of its target and the
+// point moved less than 1e-5; at most 40 iterations. After them, where
+// points on both sides of the target are known, up to 100 bisection steps
+// between the latest two finish the search (where F is flat over the
+// bracket the steps shrink it too slowly: weights 0.5, means -10 and 10,
+// deviations 1 and 0.25, p = 1/2). Where these guards never fire the search
+// is the plain one, step for step.
 // Status 0 on success; 1 when log_normal_tails failed, after 40 iterations
-// (point holds the last iterate), when the model's Newton runs left the
-// bracket from both ends, or when quantile mode is asked with p outside
-// (0, 1) (NaN included) or without components (then nothing is read or
-// written); validation codes as above.
+// (point holds the last iterate), or when quantile mode is asked with p
+// outside (0, 1) (NaN included) or without components (then nothing is read
+// or written); validation codes as above. Status 1 remains where no double
+// meets the test: far in the tail of a narrow component ln F changes by
+// more than 1e-5 between adjacent doubles (a zero deviation at 1000 and
+// p = 1e-20); point then holds a double next to the root.
 // Accuracy (tests/data/normal_mixture_quantile.csv, five mixtures, p from
 // 1e-200 to 1 - 1e-15): within 2.7e-12 relative of the root of F(x) = p
 // (2.2e-13 absolute for roots below 1e-3); the stopping test leaves the last
 // step's error. Where F is flat the point found meets p to 2e-16.
-// A zero standard deviation at the smallest (largest) mean with p far below
-// (above) its step makes Newton's method cycle: status 1 at the cap.
+// No record raises an exception: a Newton step beyond the double range is
+// +-inf, one from an infinite point back by an infinite step NaN (inf - inf),
+// and on target it is 0 however small the density.
 int32_t normal_mixture(NormalMixture* mixture);
 
 }  // namespace vorlanx

@@ -4,6 +4,7 @@
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
 #include "kernels/polynomial.hpp"
+#include "normal/double_range.hpp"
 #include "normal/log_normal_tails.hpp"
 
 namespace vorlanx {
@@ -54,7 +55,6 @@ double search_fallback() {
 // ln Phi is e^(ln phi - ln Phi).
 double lower_tail_search(double p) {
   const double target = x87::natural_log(p);
-  if (target != target) return target;  // p < 0
   double z = -x87::square_root(-2 * target);
   double log_lower = kNoPreviousTail;
   int steps = 0;
@@ -73,6 +73,7 @@ double lower_tail_search(double p) {
 double normal_quantile(double p) {
   if (!(p < 0 || p > 0)) return -x87::square_root(kSquareAtZero);  // 0 and NaN
   if (p == 1) return kQuantileAtOne;
+  if (p < 0 || p > 1) return default_nan();  // as ln p, or ln(1 - p), of a negative number
   if (p < kSearchBelow) return lower_tail_search(p);
   const double q = p <= 0.5 ? p : 1 - p;
   const long double s = x87::square_root(-2 * x87::natural_log(q)) - kSqrtLogFour;

@@ -15,7 +15,8 @@ namespace vorlanx {
 //     1e-12 relative; at most 30 steps, the result carrying the step made
 //     after the last evaluation. At the cap, or when log_normal_tails fails,
 //     the fallback -sqrt(-2 ln 2.2250738585072014e-306) = -37.517...
-//   p < 0: NaN (the logarithm of p); p > 1: NaN.
+//   p < 0 or p > 1 (infinities included): NaN (as ln p or ln(1 - p) of a
+//     negative number gives), without the invalid-operation exception.
 // Accuracy (tests/data/normal_quantile.csv, 1e-16 <= p < 1): within 1.7e-14
 // relative where |p - 0.5| >= 0.001 (1.2e-16 for q <= 0.01; the worst at
 // p = 0.499 is the double sqrt(ln 4) being 2.75e-17 off), 4.1e-17 absolute

@@ -188,6 +188,12 @@ def normal_quantile_table():
     for p in (9.999999999999998e-17, 5e-17, 1e-20, 1e-50, 1e-100, 1e-200, 1e-300, 1e-307,
               2.2250738585072014e-308, 1e-310, 1e-320, 5e-324):
         cases.append(("search", p))
+    # The tail approximation's range next to the switch at q = 0.01, on both
+    # sides: a switch moved below 0.01 gives these to the central one.
+    for k in range(1, 20):
+        q = 1e-3 * 10 ** (k / 20)
+        cases.append(("tail", q))
+        cases.append(("tail", 1.0 - q))
     rows = []
     seen = set()
     for label, p in cases:
@@ -201,9 +207,12 @@ def normal_quantile_table():
 # ---- inverse Gaussian ----------------------------------------------------------
 
 def inverse_gaussian(x, lam):
+    """Phi(w-) + e^(2 lambda) (1 - Phi(w+)), w-+ = sqrt(lambda/x) (x -+ 1). As
+    w+^2/2 - w-^2/2 = 2 lambda, the second term is phi(w-) R(w+) with R the
+    Mills ratio: no exponent of 2 lambda to cancel, whatever the shape."""
     x, lam = mp.mpf(x), mp.mpf(lam)
     w = mp.sqrt(lam / x)
-    return lower_tail(w * (x - 1)) + mp.exp(2 * lam) * upper_tail(w * (x + 1))
+    return lower_tail(w * (x - 1)) + mp.exp(log_density(w * (x - 1))) * mills(w * (x + 1))
 
 
 def inverse_gaussian_by_quadrature(x, lam):
@@ -234,6 +243,14 @@ def normal_inverse_gaussian_table():
                     if abs(check - f) > mp.mpf(10) ** -30 * f:
                         sys.exit("quadrature disagrees at x=%r lambda=%r" % (x, lam))
             rows.append([repr(x), repr(lam), text(f)])
+    # Shapes up to the largest double, 2 lambda beyond it from DBL_MAX/2 on:
+    # a step at 1, F(1) = 1/2 + phi(0) R(2 sqrt(lambda)), F below 1 far below
+    # the double range.
+    huge = [1e100, 1e300, 8.988465674311579e307, 8.98846567431158e307, 1e308,
+            1.7976931348623157e308]
+    for lam in huge:
+        for x in (1.0, 1.0000000000000002, 2.0, 1e300):
+            rows.append([repr(x), repr(lam), text(at_two_precisions(lambda: inverse_gaussian(x, lam)))])
     write("normal_inverse_gaussian.csv", ["x", "lambda", "cdf"], rows)
 
 
@@ -250,8 +267,21 @@ MIXTURES = {
 }
 
 
+# Mixtures with a narrow component (a zero deviation, or one near the
+# narrowest), where ln F is steep, with the probabilities of their roots:
+# the roots the quantile search's guards reach (a model step stalling at a
+# bracket end, Newton's method cycling between a step and its far tail).
+NARROW_MIXTURES = {
+    "narrow_step": (([0.4, 0.6], [0.0, 1.0], [1.0, 1.053671212772351e-08]), [0.4, 0.5, 0.6, 0.9]),
+    "two_steps": (([0.5, 0.5], [0.0, 1.0], [0.0, 0.0]), [0.3, 0.7, 0.9]),
+    "step_far_below": (([0.5, 0.5], [-9.0, 1.5], [0.0, 0.125]), [1e-200, 1e-100, 1e-55, 1e-20]),
+    "narrow_three": (([0.25, 0.35, 0.4], [-1.0, 0.3, 1.2], [0.5, 1e-09, 0.0]), [0.3, 0.4, 0.5, 0.999]),
+    "narrow_top": (([0.7, 0.3], [1.5, -0.5], [2e-09, 0.8]), [0.3, 0.5, 0.6]),
+}
+
+
 def components(name):
-    w, mu, sd = MIXTURES[name]
+    w, mu, sd = MIXTURES[name] if name in MIXTURES else NARROW_MIXTURES[name][0]
     return [(mp.mpf(a), mp.mpf(b), mp.mpf(max(c, NARROWEST_DEVIATION))) for a, b, c in zip(w, mu, sd)]
 
 
@@ -302,7 +332,7 @@ def mixture_quantile(name, p):
 
 def mixture_tables():
     rows = []
-    for name, (w, mu, sd) in MIXTURES.items():
+    for name, (w, mu, sd) in list(MIXTURES.items()) + [(n, m[0]) for n, m in NARROW_MIXTURES.items()]:
         for k in range(len(w)):
             rows.append([name, str(k), repr(w[k]), repr(mu[k]), repr(sd[k])])
     write("normal_mixtures.csv", ["mixture", "k", "weight", "mean", "sd"], rows)
@@ -321,14 +351,15 @@ def mixture_tables():
     probabilities = [1e-200, 1e-50, 1e-10, 0.001, 0.1, 0.2, 0.3, 0.5, 0.7, 0.9, 0.999,
                      0.9999999999, 0.999999999999999]
     rows = []
-    for name in MIXTURES:
-        for p in probabilities:
-            # A root where F is flat (the separated mixture's 0, where f ~ 1e-22)
-            # is fixed only to ~1e-28 at 50 digits.
-            x = at_two_precisions(lambda: mixture_quantile(name, p), absolute=mp.mpf(10) ** -25)
-            with mp.workdps(PRECISIONS[-1]):
-                density = mixture_tails(name, x)[2]
-            rows.append([name, repr(p), text(x), text(density)])
+    cases = [(name, p) for name in MIXTURES for p in probabilities]
+    cases += [(name, p) for name, (_, ps) in NARROW_MIXTURES.items() for p in ps]
+    for name, p in cases:
+        # A root where F is flat (the separated mixture's 0, where f ~ 1e-22)
+        # is fixed only to ~1e-28 at 50 digits.
+        x = at_two_precisions(lambda: mixture_quantile(name, p), absolute=mp.mpf(10) ** -25)
+        with mp.workdps(PRECISIONS[-1]):
+            density = mixture_tails(name, x)[2]
+        rows.append([name, repr(p), text(x), text(density)])
     # density: f at the root, which tells how well p fixes it.
     write("normal_mixture_quantile.csv", ["mixture", "p", "x", "density"], rows)
 

@@ -72,6 +72,18 @@ TEST_F(NormalMixtureTest, SingleStandardNormal) {
   }
 }
 
+// Where F is flat over the bracket (f down to 1e-16 between separated means)
+// the model's steps shrink it too slowly for 40 iterations; bisection after
+// them finds a point where F meets p.
+TEST_F(NormalMixtureTest, FlatBracketFinishedByBisection) {
+  Components c{{0.5, 0.5}, {-10.0, 10.0}, {1.0, 0.249755859375}};
+  NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+  m.probability = 0.5;
+  ASSERT_EQ(vorlanx::normal_mixture(&m), 0);
+  EXPECT_EQ(m.search_mode, vorlanx::MODE_BRACKETED);
+  EXPECT_NEAR(static_cast<double>(mixture_cdf(c, m.point)), 0.5, 1e-15);
+}
+
 TEST_F(NormalMixtureTest, BetweenSeparatedMeansTheBracketedSearch) {
   Components c = components("separated");
   NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
@@ -105,18 +117,37 @@ TEST_F(NormalMixtureTest, NoQuantileForImpossibleRequests) {
   }
 }
 
-// The cap: the lowest mean carries a zero standard deviation (a step
-// smoothed over 1e-8) and p lies far below it. Newton's step from the mean
-// overshoots to where that component is nothing, the next is clamped back
-// to the mean, and so on: 40 iterations without success, status 1 with the
-// last iterate (the mean, after an even number) in point.
+// A zero standard deviation at the lowest mean and p far below its step:
+// Newton's step from the mean overshoots to where that component is
+// nothing, the next is clamped back to the mean, and the two alternate. The
+// search sees the step back onto a point that missed and bisects between
+// the latest points on either side of the target until Newton's steps stay
+// inside (tests/data/normal_mixture_quantile.csv has the roots).
+TEST_F(NormalMixtureTest, NewtonCycleInAOneSidedModeEndsBetweenTheSides) {
+  for (double p : {1e-200, 1e-55}) {
+    Components c{{0.5, 0.5}, {-9.0, 1.5}, {0.0, 0.125}};
+    NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+    m.probability = p;
+    ASSERT_EQ(vorlanx::normal_mixture(&m), 0) << p;
+    EXPECT_EQ(m.search_mode, vorlanx::MODE_LOWER_TAIL);
+    EXPECT_NEAR(m.log_lower, std::log(p), 1e-5) << p;
+    EXPECT_LT(m.point, -9.0) << p;
+    EXPECT_GT(m.point, -9.000001) << p;
+  }
+}
+
+// Where no double meets the stopping test the search ends with status 1: a
+// zero standard deviation at 1000 and p = 1e-20, where ln F changes by
+// about 4e-4 between adjacent doubles at the root 1000 + 1.053671212772351e-8
+// Phi^-1(1e-20) = 999.99999990240539 (mpmath). The last iterate is in
+// point, next to the root.
 TEST_F(NormalMixtureTest, SearchCapReturnsStatusOneWithTheLastIterate) {
-  Components c{{0.5, 0.5}, {-9.0, 1.5}, {0.0, 0.125}};
+  Components c{{1.0}, {1000.0}, {0.0}};
   NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
-  m.probability = 1e-55;
+  m.probability = 1e-20;
   EXPECT_EQ(vorlanx::normal_mixture(&m), 1);
   EXPECT_EQ(m.search_mode, vorlanx::MODE_LOWER_TAIL);
-  EXPECT_EQ(m.point, -9.0);
+  EXPECT_NEAR(m.point, 999.9999999024054, 1.2e-13);  // one ulp
 }
 
 // ---- validation ----------------------------------------------------------------
@@ -180,6 +211,28 @@ TEST_F(NormalMixtureTest, SortsOnlyInQuantileMode) {
       EXPECT_EQ(c.weights, (std::vector<double>{0.3, 0.5, 0.2}));
       EXPECT_EQ(c.sds, (std::vector<double>{0.1, 0.2, 0.3}));
     }
+  }
+}
+
+// Equal means are exchanged too: two components trade places, and three
+// with one mean come out reversed (gap 1: (0 1), (1 2), (0 1)), their
+// weights and deviations with them.
+TEST_F(NormalMixtureTest, SortExchangesEqualMeans) {
+  const struct {
+    Components given;
+    std::vector<double> weights, sds;
+  } cases[] = {
+      {{{0.3, 0.7}, {1.0, 1.0}, {0.1, 0.2}}, {0.7, 0.3}, {0.2, 0.1}},
+      {{{0.2, 0.3, 0.5}, {2.0, 2.0, 2.0}, {0.1, 0.2, 0.3}}, {0.5, 0.3, 0.2}, {0.3, 0.2, 0.1}},
+  };
+  for (const auto& c : cases) {
+    Components comps = c.given;
+    NormalMixture m = accuracy::mixture_record(comps, vorlanx::MIXTURE_QUANTILE);
+    m.probability = 0.5;
+    ASSERT_EQ(vorlanx::normal_mixture(&m), 0);
+    EXPECT_EQ(comps.weights, c.weights);
+    EXPECT_EQ(comps.sds, c.sds);
+    EXPECT_EQ(comps.means, c.given.means);
   }
 }
 

@@ -11,13 +11,15 @@
 
 namespace testing_support {
 
-// A trap ends the test process with SIGFPE.
+// A trap ends the test process with SIGFPE, also one that f's last x87
+// instruction left pending.
 template <typename F>
 void under_strict_control_word(F f) {
   const uint16_t saved = vorlanx::x87::store_control_word();
   vorlanx::x87::clear_exceptions();
   vorlanx::x87::load_control_word(qexhost::kEvaluationControlWord);
   f();
+  vorlanx::x87::wait_for_exceptions();
   vorlanx::x87::load_control_word(saved);
 }
 
@@ -30,7 +32,8 @@ inline void leave_on_trap(int) { siglongjmp(trap_return(), 1); }
 }  // namespace detail
 
 // The same, but a trap is caught: true when f ran to its end, false when an
-// x87 exception trapped (SIGFPE). Either way the caller's control word is
+// x87 exception trapped (SIGFPE), one left pending by f's last x87
+// instruction included. Either way the caller's control word is
 // loaded again afterwards and no exception flag is left pending, so a table
 // of hostile inputs can name each input that traps. Not nestable.
 template <typename F>
@@ -45,6 +48,7 @@ bool runs_without_trap(F f) {
     vorlanx::x87::clear_exceptions();
     vorlanx::x87::load_control_word(qexhost::kEvaluationControlWord);
     f();
+    vorlanx::x87::wait_for_exceptions();
     completed = true;
   }
   vorlanx::x87::clear_exceptions();
