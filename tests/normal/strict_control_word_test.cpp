@@ -243,7 +243,10 @@ std::string describe(const Components& c) {
 
 // Distribution mode: steps (zero and subnormal deviations act as 1e-8),
 // deviations so large that the whole line is near the mean, infinite
-// deviations and means, and a weight of the smallest subnormal.
+// deviations and means, a weight of the smallest subnormal, and points so
+// far beyond every component (|x - mu| / sigma above about 1e154) that each
+// component's far tail has the log -inf, whose exponential in the log-sum
+// is 0: the tails are the logs of 1 and 0.
 TEST_F(StrictMixture, DistributionModeValues) {
   const Components zero{{0.5, 0.5}, {0, 1}, {0, 0}};
   const Components subnormal{{0.5, 0.5}, {0, 1}, {kTiny, kTiny}};
@@ -252,6 +255,7 @@ TEST_F(StrictMixture, DistributionModeValues) {
   const Components extreme_means{{0.5, 0.5}, {-kMax, kMax}, {1, 1}};
   const Components infinite_means{{0.5, 0.5}, {-kInf, kInf}, {1, 1}};
   const Components tiny_weight{{kTiny, 1}, {0, 1}, {1, 1}};
+  const Components steps{{1, 3.8410987600596994e-312}, {1, 0}, {0, 0}};
   const double ln_quarter = std::log(0.25), ln_three_quarters = std::log(0.75);
   const struct {
     const Components* c;
@@ -274,6 +278,8 @@ TEST_F(StrictMixture, DistributionModeValues) {
       {&extreme_means, kInf, 0, kLogZero, kLogZero},
       {&infinite_means, 0.0, kLogHalf, kLogHalf, kLogZero},
       {&tiny_weight, 1e300, 0, kLogZero, kLogZero},
+      {&steps, 9.2127843688821289e+252, 0, kLogZero, kLogZero},
+      {&steps, -1e200, kLogZero, 0, kLogZero},
   };
   for (const auto& c : cases) {
     Components comps = *c.c;
