@@ -1,15 +1,18 @@
 #!/usr/bin/python3
-"""Writes the seed corpus of the fuzz targets, fuzz/corpus/<target>/<name>:
+"""Writes the hand-made seeds of the fuzz targets, fuzz/corpus/<target>/<name>:
 the worked examples, the edge cases of each routine's documentation, and
 values of every kind (NaN payloads, infinities, subnormals, -0), encoded as
 the targets read their input (fuzz/fuzz_input.hpp and the targets' own
-headers). The files found_* beside them are inputs that once broke an
-invariant, kept as the fuzzer found them. Run from anywhere:
+headers). The other seeds there, listed in KEPT with what each exercises,
+are inputs of the fuzzer's own that once broke an invariant, kept byte for
+byte; this script does not write them, and fails when one is missing or a
+seed is neither written nor listed. Run from anywhere:
 fuzz/make_corpus.py
 """
 import math
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -320,12 +323,54 @@ NUMBER_TEXT = {
 }
 
 
+# The fuzzer's inputs kept beside the hand-made seeds, by target: what each
+# exercises (the values it decodes to).
+KEPT = {
+    'zeld': {
+        'huge_lot_aoq_near_p': 'NOREP with N = 1.3e160 far above n1 + n2 and P(reject) '
+                               'about 1e-300: the AOQ at p to double precision, never above',
+        'huge_lot_p_over_n_subnormal': 'R with N = 1e300 and p = 1e-9: p / N below the '
+                                       'normal range',
+        'huge_first_sample_subnormal_terms': 'R with n1 = 2147483000 at p = 0.24: the '
+                                             'first-sample sum into subnormal terms below '
+                                             'the mode',
+    },
+    'incomplete_beta': {
+        'tiny_shapes_where_one_minus_x_rounds_to_one': 'x = 5.4e-20, a = 5e-324, b = 7e-304: '
+                                                       '1 - x rounds to 1, the mass at 0',
+    },
+    'beta_distribution': {
+        'density_at_zero_of_an_infinite_shape': 'the log density at x = 0 with a = 1 and '
+                                                'b = inf: ln b is +inf',
+        'density_of_an_infinite_shape_at_a_subnormal_x': 'the log density at x = 2.1e-314 '
+                                                         'with a = 0.3 and b = inf',
+        'log_tail_of_nearly_one': 'tails at x = 6e-317 with a = 5.6e-308 and b = 33: the '
+                                  'lower tail 1 - O(a ln x), its log at most 0',
+    },
+    'normal_mixture': {
+        'huge_negative_count': 'a count of -1431655766: its code saturated at INT32_MIN',
+        'quantile_newton_step_beyond_the_extended_range': 'a record marked as validated '
+                                                          'whose weights sum far below 1, p = '
+                                                          '2e-289: a Newton step beyond the '
+                                                          'extended range',
+        'tails_far_beyond_the_components': 'tails at 9.2e252 of zero-deviation components: '
+                                           'every far tail\'s log -inf',
+    },
+}
+
+
 def write(target, seeds):
     directory = os.path.join(HERE, 'corpus', target)
     os.makedirs(directory, exist_ok=True)
     for name, data in seeds.items():
         with open(os.path.join(directory, name), 'wb') as f:
             f.write(data)
+    kept = KEPT.get(target, {})
+    present = set(os.listdir(directory))
+    for name in sorted(set(kept) - present):
+        sys.exit('fuzz/corpus/%s/%s: a kept input is missing' % (target, name))
+    for name in sorted(present - set(seeds) - set(kept)):
+        sys.exit('fuzz/corpus/%s/%s: neither written here nor listed in KEPT' % (target, name))
 
 
 write('zeld', ZELD)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ constexpr const char* kFieldNames[kFieldCount] = {"option", "N", "c1", "r1", "c2
 constexpr size_t kMaxRunRecords = 256;
 constexpr size_t kMaxRunOptionBytes = size_t{1} << 16;
 constexpr std::chrono::milliseconds kRunTarget{10};
+
+// The output is flushed when a run ends this long after the last flush.
+constexpr std::chrono::milliseconds kFlushInterval{100};
+
+// The output line of a record that cannot be parsed.
+constexpr const char* kUnparsableLine = "unparsable,,,";
 
 // How much of a field a message shows.
 constexpr size_t kShownFieldBytes = 40;

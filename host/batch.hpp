@@ -18,12 +18,11 @@
 // Memory stays bounded whatever the input: records are read one at a time
 // (up to CsvReader::kMaxRecordBytes each) and evaluated in short runs. The
 // output is written in blocks, and flushed whenever more input has to be
-// read, when a run ends kFlushInterval after the last flush, and at the
+// read, when a run ends 0.1 s or more after the last flush, and at the
 // end, so that a reader of a pipe sees each line as soon as the records
 // before the next read are done.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,11 +30,6 @@
 #include "host/host.hpp"
 
 namespace qexhost {
-
-// The output line of a record that cannot be parsed.
-constexpr const char* kUnparsableLine = "unparsable,,,";
-constexpr const char* kBatchHeader = "option,N,c1,r1,c2,n1,n2,p";
-constexpr std::chrono::milliseconds kFlushInterval{100};
 
 struct BatchOutcome {
   uint64_t records = 0;     // lines written

@@ -78,102 +78,109 @@ void CsvReader::end_field(CsvRecord* record) {
 }
 
 CsvReader::Result CsvReader::next(CsvRecord* record) {
-  if (!started_) {
-    // Only bytes that match the mark so far are waited for, so a pipe that
-    // has sent a whole record is never kept waiting here.
-    started_ = true;
-    size_t matched = 0;
-    while (matched < sizeof kByteOrderMark && holds(matched + 1) &&
-           static_cast<unsigned char>(buffer_[position_ + matched]) == kByteOrderMark[matched]) {
-      ++matched;
-    }
-    if (matched == sizeof kByteOrderMark) position_ += matched;
+  if (!started_) skip_byte_order_mark();
+  clear(record);
+  if (peek() == kEndOfInput) return failed_ ? Result::kReadError : Result::kEnd;
+  record->line = line_;
+  State state = State::kFieldStart;
+  while (state != State::kRecordEnd && state != State::kReadFailed) {
+    take_run(state, record);
+    state = after(state, get(), record);
   }
+  return state == State::kReadFailed ? Result::kReadError : finish(record);
+}
+
+void CsvReader::skip_byte_order_mark() {
+  // Only bytes that match the mark so far are waited for, so a pipe that
+  // has sent a whole record is never kept waiting here.
+  started_ = true;
+  size_t matched = 0;
+  while (matched < sizeof kByteOrderMark && holds(matched + 1) &&
+         static_cast<unsigned char>(buffer_[position_ + matched]) == kByteOrderMark[matched]) {
+    ++matched;
+  }
+  if (matched == sizeof kByteOrderMark) position_ += matched;
+}
+
+void CsvReader::clear(CsvRecord* record) {
   record->bytes_.clear();
   record->ends_.clear();
   record->error = CsvError::kNone;
   record->quoted = false;
   record->quote_line = 0;
   too_long_ = false;
+}
 
-  if (peek() == kEndOfInput) return failed_ ? Result::kReadError : Result::kEnd;
-  record->line = line_;
-
-  enum class State { kFieldStart, kUnquoted, kQuoted, kAfterQuote, kSkipLine };
-  State state = State::kFieldStart;
-  while (true) {
-    // The bytes up to the next one that can end a field or the record, at
-    // once.
-    if (state == State::kUnquoted || state == State::kQuoted || state == State::kSkipLine) {
-      const char* const begin = buffer_.data() + position_;
-      const char* const end = buffer_.data() + size_;
-      const char* stop = begin;
-      if (state == State::kUnquoted) {
-        while (stop < end && *stop != ',' && *stop != '\n' && *stop != '\r') ++stop;
-      } else if (state == State::kQuoted) {
-        while (stop < end && *stop != '"' && *stop != '\n') ++stop;
-      } else {
-        stop = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
-        if (stop == nullptr) stop = end;
-      }
-      if (state != State::kSkipLine) append(record, begin, static_cast<size_t>(stop - begin));
-      position_ += static_cast<size_t>(stop - begin);
-    }
-    const int c = get();
-    if (c == kEndOfInput) {
-      if (failed_) return Result::kReadError;
-      if (state == State::kQuoted) record->error = CsvError::kUnterminatedQuote;
-      if (state != State::kSkipLine) end_field(record);
-      break;
-    }
-    if (c == '\n' && state != State::kQuoted) {
-      ++line_;
-      if (state != State::kSkipLine) end_field(record);
-      break;
-    }
-    switch (state) {
-      case State::kSkipLine:
-        break;
-      case State::kQuoted:
-        if (c == '"') {
-          state = State::kAfterQuote;
-        } else {
-          if (c == '\n') ++line_;
-          append(record, static_cast<char>(c));
-        }
-        break;
-      case State::kFieldStart:
-      case State::kUnquoted:
-      case State::kAfterQuote:
-        if (c == '"' && state != State::kUnquoted) {
-          // An opening quote, or the second of a doubled one.
-          if (state == State::kAfterQuote) append(record, '"');
-          if (state == State::kFieldStart) {
-            record->quoted = true;
-            record->quote_line = line_;
-          }
-          state = State::kQuoted;
-        } else if (c == ',') {
-          end_field(record);
-          state = State::kFieldStart;
-        } else if (c == '\r' && (peek() == '\n' || peek() == kEndOfInput)) {
-          // CRLF, or a CR that ends the input: the LF (if any) comes next.
-          if (failed_) return Result::kReadError;
-          if (peek() == kEndOfInput) {
-            end_field(record);
-            return finish(record);
-          }
-        } else if (state == State::kAfterQuote) {
-          record->error = CsvError::kTextAfterQuote;
-          state = State::kSkipLine;
-        } else {
-          append(record, static_cast<char>(c));
-          state = State::kUnquoted;
-        }
-        break;
-    }
+// The steps of next's loop, inline there: as calls they would cost a tenth
+// of batch's time on records that need no kernel.
+inline void CsvReader::take_run(State state, CsvRecord* record) {
+  if (state != State::kUnquoted && state != State::kQuoted && state != State::kSkipLine) return;
+  const char* const begin = buffer_.data() + position_;
+  const char* const end = buffer_.data() + size_;
+  const char* stop = begin;
+  if (state == State::kUnquoted) {
+    while (stop < end && *stop != ',' && *stop != '\n' && *stop != '\r') ++stop;
+  } else if (state == State::kQuoted) {
+    while (stop < end && *stop != '"' && *stop != '\n') ++stop;
+  } else {
+    stop = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+    if (stop == nullptr) stop = end;
   }
-  return finish(record);
+  if (state != State::kSkipLine) append(record, begin, static_cast<size_t>(stop - begin));
+  position_ += static_cast<size_t>(stop - begin);
+}
+
+inline CsvReader::State CsvReader::after(State state, int c, CsvRecord* record) {
+  if (c == kEndOfInput) {
+    if (failed_) return State::kReadFailed;
+    if (state == State::kQuoted) record->error = CsvError::kUnterminatedQuote;
+    if (state != State::kSkipLine) end_field(record);
+    return State::kRecordEnd;
+  }
+  if (c == '\n' && state != State::kQuoted) {
+    ++line_;
+    if (state != State::kSkipLine) end_field(record);
+    return State::kRecordEnd;
+  }
+  if (state == State::kSkipLine) return state;
+  if (state == State::kQuoted) {
+    if (c == '"') return State::kAfterQuote;
+    if (c == '\n') ++line_;
+    append(record, static_cast<char>(c));
+    return state;
+  }
+  return outside_quotes(state, c, record);
+}
+
+inline CsvReader::State CsvReader::outside_quotes(State state, int c, CsvRecord* record) {
+  if (c == '"' && state != State::kUnquoted) {
+    // An opening quote, or the second of a doubled one.
+    if (state == State::kAfterQuote) append(record, '"');
+    if (state == State::kFieldStart) {
+      record->quoted = true;
+      record->quote_line = line_;
+    }
+    return State::kQuoted;
+  }
+  if (c == ',') {
+    end_field(record);
+    return State::kFieldStart;
+  }
+  if (c == '\r' && (peek() == '\n' || peek() == kEndOfInput)) {
+    // CRLF, or a CR that ends the input: the LF (if any) comes next.
+    if (failed_) return State::kReadFailed;
+    if (peek() == kEndOfInput) {
+      end_field(record);
+      return State::kRecordEnd;
+    }
+    return state;
+  }
+  if (state == State::kAfterQuote) {
+    record->error = CsvError::kTextAfterQuote;
+    return State::kSkipLine;
+  }
+  append(record, static_cast<char>(c));
+  return State::kUnquoted;
 }
 
 CsvReader::Result CsvReader::finish(CsvRecord* record) {

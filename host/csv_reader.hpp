@@ -94,6 +94,29 @@ class CsvReader {
     if (position_ == size_ && !fill()) return kEndOfInput;
     return static_cast<unsigned char>(buffer_[position_]);
   }
+  // Where the reader is in a record: at a field's start, inside an unquoted
+  // or a quoted field, after a closing quote, skipping the rest of a
+  // malformed line; and the ends, the record read or the source failed.
+  enum class State {
+    kFieldStart,
+    kUnquoted,
+    kQuoted,
+    kAfterQuote,
+    kSkipLine,
+    kRecordEnd,
+    kReadFailed
+  };
+  void skip_byte_order_mark();
+  // Empties the record for the next one.
+  void clear(CsvRecord* record);
+  // Takes the bytes up to the next one that can end a field or the record
+  // at once (in an unquoted or quoted field, or skipped on a malformed line).
+  void take_run(State state, CsvRecord* record);
+  // The state after byte c (or kEndOfInput) in `state`; the state outside
+  // quotes, at a field's start, in an unquoted field or after a quote.
+  State after(State state, int c, CsvRecord* record);
+  State outside_quotes(State state, int c, CsvRecord* record);
+
   // Reads more after the unconsumed bytes; false at the end or on an error.
   bool fill();
   // At least `count` unconsumed bytes, reading as needed.

@@ -115,7 +115,7 @@ double tick_step(double span) {
   return 10 * magnitude;
 }
 
-// The plot's geometry (pixels) and its axes' ranges.
+// The plot's geometry (pixels).
 constexpr int kWidth = 860;
 constexpr int kHeight = 540;
 constexpr double kLeft = 100, kRight = kWidth - 40, kTop = 86, kBottom = kHeight - 74;
@@ -125,11 +125,133 @@ constexpr double kTitleFontSize = 18, kTitleWidth = 800, kBoldCharacterWidth = 0
 // Room above the curve's peak, as a fraction of the peak, for the AOQL label.
 constexpr double kHeadroom = 0.12;
 
+// The axes' ranges, their tick steps, and the pixel of a p and of an AOQ.
 struct Axes {
-  double x_low, x_high, y_high;
+  double x_low, x_high, x_step;
+  double y_high, y_step;
   double x(double p) const { return kLeft + (p - x_low) / (x_high - x_low) * (kRight - kLeft); }
   double y(double aoq) const { return kBottom - aoq / y_high * (kBottom - kTop); }
 };
+
+// p from the grid's first point to its last; the AOQ from 0 to the first
+// multiple of its tick step that leaves kHeadroom above the peak (the
+// curve's, or the AOQL where it is marked).
+Axes scaled_axes(const Curve& curve, bool marked) {
+  double peak = 0;
+  for (const CurvePoint& point : curve.points) peak = point.aoq > peak ? point.aoq : peak;
+  if (marked && curve.aoql > peak) peak = curve.aoql;
+  const double y_step = tick_step(peak > 0 ? peak * (1 + kHeadroom) : 1);
+  double y_high = y_step;
+  while (y_high < peak * (1 + kHeadroom)) y_high += y_step;
+  const double x_low = curve.points.front().p, x_high = curve.points.back().p;
+  return {x_low, x_high, tick_step(x_high - x_low), y_high, y_step};
+}
+
+// The tick values: the multiples of `step` from the first at or above `low`
+// (+ 0.0 turns a -0 into 0) to `high`, where a relative 1e-9 lets an end
+// that is itself a multiple carry its tick.
+std::vector<double> tick_values(double low, double high, double step) {
+  std::vector<double> values;
+  for (double k = std::ceil(low / step - 1e-9) + 0.0; k * step <= high * (1 + 1e-9); ++k) {
+    values.push_back(k * step);
+  }
+  return values;
+}
+
+// A coordinate as the file writes it.
+std::string pixels(double value) { return formatted("%.2f", value); }
+
+std::string line(double x1, double y1, double x2, double y2, const char* style) {
+  return "<line x1=\"" + pixels(x1) + "\" y1=\"" + pixels(y1) + "\" x2=\"" + pixels(x2) +
+         "\" y2=\"" + pixels(y2) + "\" " + style + "/>\n";
+}
+
+// The XML declaration, the svg element and a white background.
+std::string document_start() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+         std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " +
+         std::to_string(kWidth) + " " + std::to_string(kHeight) +
+         "\" font-family=\"sans-serif\">\n"
+         "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+}
+
+// The title, the function and the plan in a font that fits kTitleWidth,
+// and under it the AOQL and its p.
+std::string titles(const Curve& curve, const std::string& name, const Plan& plan) {
+  const std::string plan_text =
+      xml_escaped(name + "(" + plan.option + "; N = " + shortest(plan.numbers[0]) +
+                  ", c1 = " + shortest(plan.numbers[1]) + ", r1 = " + shortest(plan.numbers[2]) +
+                  ", c2 = " + shortest(plan.numbers[3]) + ", n1 = " + shortest(plan.numbers[4]) +
+                  ", n2 = " + shortest(plan.numbers[5]) + ")");
+  const std::string title = "AOQ of " + plan_text;
+  const double fitting = kTitleWidth / (kBoldCharacterWidth * title.size());
+  const std::string centred = "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"";
+  return centred + "34\" text-anchor=\"middle\" font-size=\"" +
+         formatted("%.1f", fitting < kTitleFontSize ? fitting : kTitleFontSize) +
+         "\" font-weight=\"bold\">" + title + "</text>\n" + centred +
+         "60\" text-anchor=\"middle\" font-size=\"15\">AOQL = " + formatted("%.5g", curve.aoql) +
+         " at p = " + formatted("%.5g", curve.p_aoql) + "</text>\n";
+}
+
+// Grid lines, ticks and tick labels: p below the plot, the AOQ to its left.
+std::string grid_and_ticks(const Axes& axes) {
+  const char* const grid = "stroke=\"#dddddd\"";
+  const char* const tick = "stroke=\"black\"";
+  std::string svg = "<g font-size=\"13\">\n";
+  for (const double value : tick_values(axes.x_low, axes.x_high, axes.x_step)) {
+    const double x = axes.x(value);
+    svg += line(x, kTop, x, kBottom, grid);
+    svg += line(x, kBottom, x, kBottom + 6, tick);
+    svg += "<text x=\"" + pixels(x) + "\" y=\"" + pixels(kBottom + 22) +
+           "\" text-anchor=\"middle\">" + formatted("%g", value) + "</text>\n";
+  }
+  for (const double value : tick_values(0, axes.y_high, axes.y_step)) {
+    const double y = axes.y(value);
+    svg += line(kLeft, y, kRight, y, grid);
+    svg += line(kLeft - 6, y, kLeft, y, tick);
+    svg += "<text x=\"" + pixels(kLeft - 10) + "\" y=\"" + pixels(y + 4.5) +
+           "\" text-anchor=\"end\">" + formatted("%g", value) + "</text>\n";
+  }
+  return svg + "</g>\n";
+}
+
+// The plot's frame and the axis labels.
+std::string frame_and_axis_labels() {
+  return "<rect x=\"" + pixels(kLeft) + "\" y=\"" + pixels(kTop) + "\" width=\"" +
+         pixels(kRight - kLeft) + "\" height=\"" + pixels(kBottom - kTop) +
+         "\" fill=\"none\" stroke=\"black\"/>\n" + "<text x=\"" + pixels((kLeft + kRight) / 2) +
+         "\" y=\"" + pixels(kHeight - 22.0) +
+         "\" text-anchor=\"middle\" font-size=\"15\">incoming fraction defective p</text>\n" +
+         "<text transform=\"translate(26 " + pixels((kTop + kBottom) / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"15\">average outgoing quality "
+         "AOQ</text>\n";
+}
+
+// The curve: one polyline through the grid points.
+std::string curve_path(const Curve& curve, const Axes& axes) {
+  std::string svg =
+      "<polyline class=\"curve\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2.2\" "
+      "stroke-linejoin=\"round\" points=\"";
+  for (size_t i = 0; i < curve.points.size(); ++i) {
+    if (i > 0) svg += ' ';
+    svg += pixels(axes.x(curve.points[i].p)) + "," + pixels(axes.y(curve.points[i].aoq));
+  }
+  return svg + "\"/>\n";
+}
+
+// The AOQL: a point, dashed lines to both axes, and its value beside it on
+// the side towards the plot's middle.
+std::string aoql_marker(const Curve& curve, const Axes& axes) {
+  const double x = axes.x(curve.p_aoql), y = axes.y(curve.aoql);
+  const char* const dashed = "class=\"aoql\" stroke=\"#c0392b\" stroke-dasharray=\"6 4\"";
+  const bool right_half = x > (kLeft + kRight) / 2;
+  return line(kLeft, y, x, y, dashed) + line(x, y, x, kBottom, dashed) +
+         "<circle class=\"aoql\" cx=\"" + pixels(x) + "\" cy=\"" + pixels(y) +
+         "\" r=\"5\" fill=\"#c0392b\"/>\n" + "<text x=\"" + pixels(right_half ? x - 10 : x + 10) +
+         "\" y=\"" + pixels(y - 12) + "\" text-anchor=\"" + (right_half ? "end" : "start") +
+         "\" font-size=\"15\" fill=\"#c0392b\">AOQL " + formatted("%.5g", curve.aoql) + "</text>\n";
+}
 
 }  // namespace
 
@@ -219,107 +341,12 @@ std::string curve_csv(const Curve& curve) {
 }
 
 std::string curve_svg(const Curve& curve, const std::string& name, const Plan& plan) {
-  double peak = 0;
-  for (const CurvePoint& point : curve.points) peak = point.aoq > peak ? point.aoq : peak;
   const bool marked =
       curve.p_aoql >= curve.points.front().p && curve.p_aoql <= curve.points.back().p;
-  if (marked && curve.aoql > peak) peak = curve.aoql;
-  const double y_step = tick_step(peak > 0 ? peak * (1 + kHeadroom) : 1);
-  double y_high = y_step;
-  while (y_high < peak * (1 + kHeadroom)) y_high += y_step;
-  const Axes axes{curve.points.front().p, curve.points.back().p, y_high};
-  const double x_step = tick_step(axes.x_high - axes.x_low);
-
-  std::string svg;
-  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
-         "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
-         " " + std::to_string(kHeight) + "\" font-family=\"sans-serif\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-
-  const std::string plan_text =
-      xml_escaped(name + "(" + plan.option + "; N = " + shortest(plan.numbers[0]) +
-                  ", c1 = " + shortest(plan.numbers[1]) + ", r1 = " + shortest(plan.numbers[2]) +
-                  ", c2 = " + shortest(plan.numbers[3]) + ", n1 = " + shortest(plan.numbers[4]) +
-                  ", n2 = " + shortest(plan.numbers[5]) + ")");
-  const std::string title = "AOQ of " + plan_text;
-  const double fitting = kTitleWidth / (kBoldCharacterWidth * title.size());
-  svg += "<text x=\"" + std::to_string(kWidth / 2) +
-         "\" y=\"34\" text-anchor=\"middle\" font-size=\"" +
-         formatted("%.1f", fitting < kTitleFontSize ? fitting : kTitleFontSize) +
-         "\" font-weight=\"bold\">" + title + "</text>\n";
-  svg += "<text x=\"" + std::to_string(kWidth / 2) +
-         "\" y=\"60\" text-anchor=\"middle\" font-size=\"15\">AOQL = " +
-         formatted("%.5g", curve.aoql) + " at p = " + formatted("%.5g", curve.p_aoql) + "</text>\n";
-
-  // Grid lines, ticks and tick labels.
-  svg += "<g font-size=\"13\">\n";
-  const auto line = [](double x1, double y1, double x2, double y2, const char* style) {
-    return "<line x1=\"" + formatted("%.2f", x1) + "\" y1=\"" + formatted("%.2f", y1) + "\" x2=\"" +
-           formatted("%.2f", x2) + "\" y2=\"" + formatted("%.2f", y2) + "\" " + style + "/>\n";
-  };
-  const char* const grid = "stroke=\"#dddddd\"";
-  const char* const tick = "stroke=\"black\"";
-  // Multiples of the step from the first at or above the low end (+ 0.0 turns
-  // a -0 into 0); a relative 1e-9 lets an end that is itself a multiple carry
-  // its tick.
-  for (double k = std::ceil(axes.x_low / x_step - 1e-9) + 0.0;
-       k * x_step <= axes.x_high * (1 + 1e-9); ++k) {
-    const double value = k * x_step;
-    const double x = axes.x(value);
-    svg += line(x, kTop, x, kBottom, grid);
-    svg += line(x, kBottom, x, kBottom + 6, tick);
-    svg += "<text x=\"" + formatted("%.2f", x) + "\" y=\"" + formatted("%.2f", kBottom + 22) +
-           "\" text-anchor=\"middle\">" + formatted("%g", value) + "</text>\n";
-  }
-  for (double k = 0; k * y_step <= y_high * (1 + 1e-9); ++k) {
-    const double value = k * y_step;
-    const double y = axes.y(value);
-    svg += line(kLeft, y, kRight, y, grid);
-    svg += line(kLeft - 6, y, kLeft, y, tick);
-    svg += "<text x=\"" + formatted("%.2f", kLeft - 10) + "\" y=\"" + formatted("%.2f", y + 4.5) +
-           "\" text-anchor=\"end\">" + formatted("%g", value) + "</text>\n";
-  }
-  svg += "</g>\n";
-
-  // Axes and their labels.
-  svg += "<rect x=\"" + formatted("%.2f", kLeft) + "\" y=\"" + formatted("%.2f", kTop) +
-         "\" width=\"" + formatted("%.2f", kRight - kLeft) + "\" height=\"" +
-         formatted("%.2f", kBottom - kTop) + "\" fill=\"none\" stroke=\"black\"/>\n";
-  svg += "<text x=\"" + formatted("%.2f", (kLeft + kRight) / 2) + "\" y=\"" +
-         formatted("%.2f", kHeight - 22.0) +
-         "\" text-anchor=\"middle\" font-size=\"15\">incoming fraction defective p</text>\n";
-  svg += "<text transform=\"translate(26 " + formatted("%.2f", (kTop + kBottom) / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"15\">average outgoing quality "
-         "AOQ</text>\n";
-
-  // The curve.
-  svg +=
-      "<polyline class=\"curve\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2.2\" "
-      "stroke-linejoin=\"round\" points=\"";
-  for (size_t i = 0; i < curve.points.size(); ++i) {
-    if (i > 0) svg += ' ';
-    svg += formatted("%.2f", axes.x(curve.points[i].p)) + "," +
-           formatted("%.2f", axes.y(curve.points[i].aoq));
-  }
-  svg += "\"/>\n";
-
-  // The AOQL.
-  if (marked) {
-    const double x = axes.x(curve.p_aoql), y = axes.y(curve.aoql);
-    const char* const dashed = "class=\"aoql\" stroke=\"#c0392b\" stroke-dasharray=\"6 4\"";
-    svg += line(kLeft, y, x, y, dashed);
-    svg += line(x, y, x, kBottom, dashed);
-    svg += "<circle class=\"aoql\" cx=\"" + formatted("%.2f", x) + "\" cy=\"" +
-           formatted("%.2f", y) + "\" r=\"5\" fill=\"#c0392b\"/>\n";
-    const bool right_half = x > (kLeft + kRight) / 2;
-    svg += "<text x=\"" + formatted("%.2f", right_half ? x - 10 : x + 10) + "\" y=\"" +
-           formatted("%.2f", y - 12) + "\" text-anchor=\"" + (right_half ? "end" : "start") +
-           "\" font-size=\"15\" fill=\"#c0392b\">AOQL " + formatted("%.5g", curve.aoql) +
-           "</text>\n";
-  }
-  svg += "</svg>\n";
-  return svg;
+  const Axes axes = scaled_axes(curve, marked);
+  return document_start() + titles(curve, name, plan) + grid_and_ticks(axes) +
+         frame_and_axis_labels() + curve_path(curve, axes) +
+         (marked ? aoql_marker(curve, axes) : std::string()) + "</svg>\n";
 }
 
 }  // namespace qexhost

@@ -178,6 +178,37 @@ void run_under_strict_word(State& s, void (*routine)(void* data, size_t i), void
   vorlanx::x87::load_control_word(host_control_word);
 }
 
+// Everything a call reads, set up before a run. The option's characters
+// lie at the end of an allocation of exactly their length, without a
+// terminating zero, so that a read past the length shows under
+// AddressSanitizer.
+struct PreparedCall {
+  std::unique_ptr<char[]> characters;
+  vorlanx::CountedText text;
+  double values[vorlanx::kZeldArgumentCount - 1];
+  vorlanx::ArgumentBlock block;
+  double result;
+  int32_t status;
+};
+
+void prepare(const Call& call, PreparedCall* p) {
+  const std::string_view option = call.option;
+  const size_t length = option.size() < 0xFFFF ? option.size() : 0xFFFF;
+  p->characters.reset(new char[length]);
+  std::memcpy(p->characters.get(), option.data(), length);
+  std::memset(&p->text, kFillByte, sizeof p->text);
+  p->text.length = static_cast<uint16_t>(length);
+  p->text.characters = p->characters.get();
+  std::memcpy(p->values, call.numbers, sizeof p->values);
+  std::memset(&p->block, kFillByte, sizeof p->block);
+  for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
+    p->block.arguments[j].flags = 0;
+    p->block.arguments[j].value = j == 0 ? static_cast<void*>(&p->text) : &p->values[j - 1];
+  }
+  std::memcpy(&p->result, &kResultPrefillBits, sizeof p->result);
+  p->status = kStatusMathError;
+}
+
 // What the host reads back after a call: the status, the flags and the
 // result as the routine left them.
 Evaluation decoded(const vorlanx::ArgumentBlock& block, const double* result, int32_t status,
@@ -274,44 +305,15 @@ Evaluation Host::evaluate(vorlanx::EvaluationRoutine routine, const std::string&
 
 void Host::evaluate_run(vorlanx::EvaluationRoutine routine, const Call* calls, size_t count,
                         Evaluation* evaluations) {
-  // Everything a call reads, set up before the run. The option's characters
-  // lie at the end of an allocation of exactly their length, without a
-  // terminating zero, so that a read past the length shows under
-  // AddressSanitizer.
-  struct Prepared {
-    std::unique_ptr<char[]> characters;
-    vorlanx::CountedText text;
-    double values[vorlanx::kZeldArgumentCount - 1];
-    vorlanx::ArgumentBlock block;
-    double result;
-    int32_t status;
-  };
-  std::unique_ptr<Prepared[]> prepared(new Prepared[count]);
-  for (size_t i = 0; i < count; ++i) {
-    Prepared& p = prepared[i];
-    const std::string_view option = calls[i].option;
-    const size_t length = option.size() < 0xFFFF ? option.size() : 0xFFFF;
-    p.characters.reset(new char[length]);
-    std::memcpy(p.characters.get(), option.data(), length);
-    std::memset(&p.text, kFillByte, sizeof p.text);
-    p.text.length = static_cast<uint16_t>(length);
-    p.text.characters = p.characters.get();
-    std::memcpy(p.values, calls[i].numbers, sizeof p.values);
-    std::memset(&p.block, kFillByte, sizeof p.block);
-    for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
-      p.block.arguments[j].flags = 0;
-      p.block.arguments[j].value = j == 0 ? static_cast<void*>(&p.text) : &p.values[j - 1];
-    }
-    std::memcpy(&p.result, &kResultPrefillBits, sizeof p.result);
-    p.status = kStatusMathError;
-  }
+  std::unique_ptr<PreparedCall[]> prepared(new PreparedCall[count]);
+  for (size_t i = 0; i < count; ++i) prepare(calls[i], &prepared[i]);
   struct Run {
     vorlanx::EvaluationRoutine routine;
-    Prepared* prepared;
+    PreparedCall* prepared;
   } run{routine, prepared.get()};
   auto call = [](void* data, size_t i) {
     Run& r = *static_cast<Run*>(data);
-    Prepared& p = r.prepared[i];
+    PreparedCall& p = r.prepared[i];
     p.status = r.routine(&p.block, &p.result);
   };
   std::unique_ptr<bool[]> returned(new bool[count]);
@@ -319,7 +321,7 @@ void Host::evaluate_run(vorlanx::EvaluationRoutine routine, const Call* calls, s
   activate();
   run_under_strict_word(*storage_, call, &run, count, returned.get(), control_words.get());
   for (size_t i = 0; i < count; ++i) {
-    const Prepared& p = prepared[i];
+    const PreparedCall& p = prepared[i];
     evaluations[i] = decoded(p.block, &p.result, p.status, returned[i], control_words[i]);
   }
 }

@@ -76,6 +76,52 @@ constexpr uint16_t kElfSharedObject = 3, kElfMachine386 = 3;
 constexpr uint32_t kElfLoad = 1, kElfDynamic = 2;
 constexpr uint32_t kElfSectionNull = 0, kElfSectionNoBits = 8;
 
+// The program headers: a loadable and a dynamic segment, each of them
+// within the file and no larger there than in memory.
+bool check_elf_segments(ModuleBytes& file, uint32_t offset, uint16_t entry_size, uint16_t count) {
+  if (count == 0 || entry_size != kElfProgramHeaderSize) {
+    return file.fail("no usable program headers");
+  }
+  std::vector<uint8_t> table;
+  if (!file.read(offset, size_t{count} * kElfProgramHeaderSize, "program headers", &table)) {
+    return false;
+  }
+  bool loads = false, dynamic = false;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = &table[i * kElfProgramHeaderSize];
+    const uint32_t type = u32(p), segment_offset = u32(p + 4), file_size = u32(p + 16);
+    if (type != kElfLoad && type != kElfDynamic) continue;
+    loads |= type == kElfLoad;
+    dynamic |= type == kElfDynamic;
+    if (!file.within(segment_offset, file_size, "segment " + std::to_string(i))) return false;
+    if (type == kElfLoad && file_size > u32(p + 20)) {
+      return file.fail("segment " + std::to_string(i) + " is larger in the file than in memory");
+    }
+  }
+  if (!loads || !dynamic) return file.fail("no loadable or no dynamic segment");
+  return true;
+}
+
+// The section headers, where there are any: each section with contents
+// within the file.
+bool check_elf_sections(ModuleBytes& file, uint32_t offset, uint16_t entry_size, uint16_t count) {
+  if (offset == 0) return true;
+  if (entry_size != kElfSectionHeaderSize) return file.fail("unusable section headers");
+  // count = 0 with headers present: the count is in section 0.
+  const size_t headers = count != 0 ? count : 1;
+  std::vector<uint8_t> table;
+  if (!file.read(offset, headers * kElfSectionHeaderSize, "section headers", &table)) {
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* s = &table[i * kElfSectionHeaderSize];
+    const uint32_t type = u32(s + 4);
+    if (type == kElfSectionNull || type == kElfSectionNoBits) continue;
+    if (!file.within(u32(s + 16), u32(s + 20), "section " + std::to_string(i))) return false;
+  }
+  return true;
+}
+
 bool check_elf(ModuleBytes& file) {
   std::vector<uint8_t> h;
   if (file.size() < 4) return file.fail("not an ELF file (too short)");
@@ -90,45 +136,8 @@ bool check_elf(ModuleBytes& file) {
   if (u16(&h[18]) != kElfMachine386) {
     return file.fail("not for i386 (machine " + std::to_string(u16(&h[18])) + ")");
   }
-  const uint32_t program_offset = u32(&h[28]), section_offset = u32(&h[32]);
-  const uint16_t program_entry = u16(&h[42]), programs = u16(&h[44]);
-  const uint16_t section_entry = u16(&h[46]), sections = u16(&h[48]);
-  if (programs == 0 || program_entry != kElfProgramHeaderSize) {
-    return file.fail("no usable program headers");
-  }
-  std::vector<uint8_t> table;
-  if (!file.read(program_offset, size_t{programs} * kElfProgramHeaderSize, "program headers",
-                 &table)) {
-    return false;
-  }
-  bool loads = false, dynamic = false;
-  for (size_t i = 0; i < programs; ++i) {
-    const uint8_t* p = &table[i * kElfProgramHeaderSize];
-    const uint32_t type = u32(p), offset = u32(p + 4), file_size = u32(p + 16);
-    if (type != kElfLoad && type != kElfDynamic) continue;
-    loads |= type == kElfLoad;
-    dynamic |= type == kElfDynamic;
-    if (!file.within(offset, file_size, "segment " + std::to_string(i))) return false;
-    if (type == kElfLoad && file_size > u32(p + 20)) {
-      return file.fail("segment " + std::to_string(i) + " is larger in the file than in memory");
-    }
-  }
-  if (!loads || !dynamic) return file.fail("no loadable or no dynamic segment");
-  if (section_offset != 0) {
-    if (section_entry != kElfSectionHeaderSize) return file.fail("unusable section headers");
-    // sections = 0 with headers present: the count is in section 0.
-    const size_t count = sections != 0 ? sections : 1;
-    if (!file.read(section_offset, count * kElfSectionHeaderSize, "section headers", &table)) {
-      return false;
-    }
-    for (size_t i = 0; i < sections; ++i) {
-      const uint8_t* s = &table[i * kElfSectionHeaderSize];
-      const uint32_t type = u32(s + 4);
-      if (type == kElfSectionNull || type == kElfSectionNoBits) continue;
-      if (!file.within(u32(s + 16), u32(s + 20), "section " + std::to_string(i))) return false;
-    }
-  }
-  return true;
+  return check_elf_segments(file, u32(&h[28]), u16(&h[42]), u16(&h[44])) &&
+         check_elf_sections(file, u32(&h[32]), u16(&h[46]), u16(&h[48]));
 }
 
 // PE32 layout (the Portable Executable and COFF format).

@@ -68,17 +68,39 @@ double next_down(double x) { return vorlanx::double_from_bits(vorlanx::bits_of(x
 // Within this fraction of a rounding boundary the fast paths give up.
 constexpr double kBoundaryWindow = 0x1p-30;
 
-// The value of [+-]digits[.digits][(e|E)[+-]digits] with at most 19
-// significant digits, when the fast path can tell it; false otherwise (for
-// every other text too).
-bool read_decimal(const char* text, const char* end, double* value) {
-  constexpr int kMaxDigits = 19;         // 10^19 < 2^64
+// A decimal text's value m 10^scale and its sign.
+struct Decimal {
+  bool negative;
+  uint64_t m;
+  int scale;
+};
+
+// The exponent's [+-]digits after the e of a decimal text, at most
+// kMaxExponentDigits of them; *p moves past them.
+bool scan_exponent(const char** p, const char* end, int* exponent) {
   constexpr int kMaxExponentDigits = 5;  // far beyond every double
-  const char* p = text;
-  const bool negative = p < end && *p == '-';
+  const char* q = *p;
+  const bool below = q < end && *q == '-';
+  if (q < end && (*q == '-' || *q == '+')) ++q;
+  int value = 0, digits = 0;
+  for (; q < end && *q >= '0' && *q <= '9'; ++q) {
+    if (++digits > kMaxExponentDigits) return false;
+    value = 10 * value + (*q - '0');
+  }
+  *p = q;
+  *exponent = below ? -value : value;
+  return digits > 0;
+}
+
+// The parts of [+-]digits[.digits][(e|E)[+-]digits] with at most 19
+// significant digits; false for every other text.
+bool scan_decimal(const char* p, const char* end, Decimal* d) {
+  constexpr int kMaxDigits = 19;  // 10^19 < 2^64
+  d->negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
-  uint64_t m = 0;
-  int digits = 0, scale = 0;
+  d->m = 0;
+  d->scale = 0;
+  int digits = 0;
   bool any = false;
   for (bool fraction = false; p < end; ++p) {
     if (*p == '.' && !fraction) {
@@ -87,40 +109,37 @@ bool read_decimal(const char* text, const char* end, double* value) {
     }
     if (*p < '0' || *p > '9') break;
     any = true;
-    if (m == 0 && *p == '0') {  // a leading zero
-      scale -= fraction;
+    if (d->m == 0 && *p == '0') {  // a leading zero
+      d->scale -= fraction;
       continue;
     }
     if (digits == kMaxDigits) return false;
-    m = 10 * m + static_cast<uint64_t>(*p - '0');
+    d->m = 10 * d->m + static_cast<uint64_t>(*p - '0');
     ++digits;
-    scale -= fraction;
+    d->scale -= fraction;
   }
   if (!any) return false;
   if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
-    const bool below = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    int exponent = 0, exponent_digits = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (++exponent_digits > kMaxExponentDigits) return false;
-      exponent = 10 * exponent + (*p - '0');
-    }
-    if (exponent_digits == 0) return false;
-    scale += below ? -exponent : exponent;
+    int exponent;
+    if (!scan_exponent(&p, end, &exponent)) return false;
+    d->scale += exponent;
   }
-  if (p != end) return false;
-  double x;
+  return p == end;
+}
+
+// The double nearest m 10^scale, when the fast path can tell it.
+bool nearest_double(uint64_t m, int scale, double* x) {
   if (m == 0) {
-    x = 0.0;
+    *x = 0.0;
   } else if (scale >= 0) {
     // Clinger: an exact integer times an exact power, rounded once.
     if (m > kTwoTo53 || scale > kMaxExactPower) return false;
-    x = static_cast<double>(m) * kPowersOfTen[scale];
+    *x = static_cast<double>(m) * kPowersOfTen[scale];
   } else if (scale < -kMaxExactPower) {
     return false;
   } else if (m <= kTwoTo53) {
-    x = static_cast<double>(m) / kPowersOfTen[-scale];
+    *x = static_cast<double>(m) / kPowersOfTen[-scale];
   } else {
     // m / P for 2^53 < m < 2^64: q = m_high / P rounded, the remainder
     // m - q P exactly but for the last two additions, and the double nearest
@@ -131,12 +150,22 @@ bool read_decimal(const char* text, const char* end, double* value) {
     const Exact qp = two_product(q, power);
     const double remainder = ((n.value - qp.value) - qp.error) + n.error;
     const double tail = remainder / power;
-    x = q + tail;
-    const double beyond = (q - x) + tail;  // the rest beyond x
-    const double half_gap = (beyond >= 0 ? next_up(x) - x : x - next_down(x)) / 2;
+    *x = q + tail;
+    const double beyond = (q - *x) + tail;  // the rest beyond x
+    const double half_gap = (beyond >= 0 ? next_up(*x) - *x : *x - next_down(*x)) / 2;
     if (!(std::fabs(beyond) < half_gap * (1 - kBoundaryWindow))) return false;
   }
-  *value = negative ? -x : x;
+  return true;
+}
+
+// The value of [+-]digits[.digits][(e|E)[+-]digits] with at most 19
+// significant digits, when the fast path can tell it; false otherwise (for
+// every other text too).
+bool read_decimal(const char* text, const char* end, double* value) {
+  Decimal d;
+  double x;
+  if (!scan_decimal(text, end, &d) || !nearest_double(d.m, d.scale, &x)) return false;
+  *value = d.negative ? -x : x;
   return true;
 }
 
@@ -187,39 +216,46 @@ bool scaled_digits(double v, int k, uint64_t* digits) {
 constexpr uint64_t kSeventeenDigits = 100000000000000000ull;  // 10^17
 constexpr uint64_t kSixteenDigits = 10000000000000000ull;     // 10^16
 
-// %.17g of a positive v in [1e-11, 1e17) when the fast path can tell it;
-// the end of the text, or null.
-char* format_fast(double v, char* text) {
-  // The decimal exponent X of v (10^X <= v < 10^(X+1)) from the binary one,
-  // floor(e log10 2) = (e 78913) >> 18 for |e| < 1650, then corrected by
-  // the digits: 17 of them, rounded.
+// The 17 significant digits of a positive v in [1e-11, 1e17), rounded
+// (10^16 <= digits < 10^17), and its decimal exponent X (10^X <= v <
+// 10^(X+1)), when the fast path can tell them.
+bool seventeen_digits(double v, uint64_t* digits, int* decimal_exponent) {
+  // X from the binary exponent, floor(e log10 2) = (e 78913) >> 18 for
+  // |e| < 1650, then corrected by the digits.
   const int binary_exponent = static_cast<int>(vorlanx::bits_of(v) >> 52) - 1023;
-  int decimal_exponent = (binary_exponent * 78913) >> 18;
-  uint64_t digits = 0;
+  int x = (binary_exponent * 78913) >> 18;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int k = 16 - decimal_exponent;
-    if (k < 0 || k > kMaxScale) return nullptr;
-    if (!scaled_digits(v, k, &digits)) return nullptr;
-    if (digits >= kSeventeenDigits) {
-      ++decimal_exponent;
-    } else if (digits < kSixteenDigits) {
-      --decimal_exponent;
+    const int k = 16 - x;
+    if (k < 0 || k > kMaxScale) return false;
+    if (!scaled_digits(v, k, digits)) return false;
+    if (*digits >= kSeventeenDigits) {
+      ++x;
+    } else if (*digits < kSixteenDigits) {
+      --x;
     } else {
       break;
     }
   }
-  if (digits < kSixteenDigits || digits >= kSeventeenDigits) return nullptr;
+  *decimal_exponent = x;
+  return *digits >= kSixteenDigits && *digits < kSeventeenDigits;
+}
 
-  char d[17];
+// The 17 digit characters of `digits` into d; the index of the last that is
+// not a trailing zero (0 when all after the first are).
+int digit_characters(uint64_t digits, char d[17]) {
   uint32_t upper = static_cast<uint32_t>(digits / 1000000000u);
   uint32_t lower = static_cast<uint32_t>(digits - uint64_t{upper} * 1000000000u);
   for (int i = 16; i >= 8; --i, lower /= 10) d[i] = static_cast<char>('0' + lower % 10);
   for (int i = 7; i >= 0; --i, upper /= 10) d[i] = static_cast<char>('0' + upper % 10);
-  int last = 16;  // trailing zeros go
+  int last = 16;
   while (last > 0 && d[last] == '0') --last;
+  return last;
+}
 
-  char* out = text;
-  const int x = decimal_exponent;
+// d[0 .. last] with the decimal exponent x as %.17g lays them out: d.ddde+XX
+// for x < -4 and x >= 17, ddd.ddd for x >= 0, 0.000ddd below; the end of
+// the text.
+char* lay_out(const char* d, int last, int x, char* out) {
   if (x < -4 || x >= 17) {
     *out++ = d[0];
     if (last > 0) {
@@ -246,6 +282,17 @@ char* format_fast(double v, char* text) {
   }
   *out = '\0';
   return out;
+}
+
+// %.17g of a positive v in [1e-11, 1e17) when the fast path can tell it;
+// the end of the text, or null.
+char* format_fast(double v, char* text) {
+  uint64_t digits = 0;
+  int decimal_exponent;
+  if (!seventeen_digits(v, &digits, &decimal_exponent)) return nullptr;
+  char d[17];
+  const int last = digit_characters(digits, d);
+  return lay_out(d, last, decimal_exponent, text);
 }
 
 }  // namespace

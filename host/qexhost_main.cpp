@@ -386,6 +386,22 @@ int finish(int status) {
   return status;
 }
 
+// Why `command` with `remaining` arguments after it is not one that qexhost
+// runs; empty when it is.
+std::string command_problem(const std::string& command, int remaining) {
+  if (command != "describe" && command != "call" && command != "batch" && command != "curve") {
+    return "unknown command \"" + command + "\"";
+  }
+  const bool counted = (command == "describe" && remaining == 0) ||
+                       (command == "call" && remaining == 2 + kNumberCount) ||
+                       (command == "batch" && remaining == 0) ||
+                       (command == "curve" && remaining >= 2 + kPlanNumbers);
+  if (counted) return "";
+  if (command == "describe" || command == "batch") return command + " takes no arguments";
+  return command == "call" ? "call takes NAME OPTION N c1 r1 c2 n1 n2 p"
+                           : "curve takes NAME OPTION N c1 r1 c2 n1 n2 and options";
+}
+
 int run(int argc, char** argv) {
   int next = 1;
   if (next < argc &&
@@ -409,19 +425,8 @@ int run(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitDone;
   }
-  if (command != "describe" && command != "call" && command != "batch" && command != "curve") {
-    return usage_error("unknown command \"" + command + "\"");
-  }
-  const bool counted = (command == "describe" && remaining == 0) ||
-                       (command == "call" && remaining == 2 + kNumberCount) ||
-                       (command == "batch" && remaining == 0) ||
-                       (command == "curve" && remaining >= 2 + kPlanNumbers);
-  if (!counted) {
-    return usage_error(command == "describe" || command == "batch" ? command + " takes no arguments"
-                       : command == "call"
-                           ? "call takes NAME OPTION N c1 r1 c2 n1 n2 p"
-                           : "curve takes NAME OPTION N c1 r1 c2 n1 n2 and options");
-  }
+  const std::string problem = command_problem(command, remaining);
+  if (!problem.empty()) return usage_error(problem);
 
   qexhost::Host host;
   qexhost::Session session(host);

@@ -85,8 +85,9 @@ std::string argument_text(int argument, std::string_view option, const double nu
   return text + ")";
 }
 
-}  // namespace
-
+// E.g. "argument 8 (p = 1.5) is above 1" for a status and flag that the
+// checks explain; a plainer text when they do not ("argument 3 (c1 = 2) is
+// rejected"). Arguments are numbered from 1, the option first.
 std::string explain_missing(const Evaluation& evaluation, std::string_view option,
                             const double numbers[7]) {
   const Finding finding = first_failure(option, numbers);
@@ -104,6 +105,8 @@ std::string explain_missing(const Evaluation& evaluation, std::string_view optio
   }
   return "no result for these arguments";
 }
+
+}  // namespace
 
 std::string missing_line(const Evaluation& evaluation, std::string_view option,
                          const double numbers[7]) {

@@ -12,12 +12,6 @@
 
 namespace qexhost {
 
-// E.g. "argument 8 (p = 1.5) is above 1" for a status and flag that the
-// checks explain; a plainer text when they do not ("argument 3 (c1 = 2) is
-// rejected"). Arguments are numbered from 1, the option first.
-std::string explain_missing(const Evaluation& evaluation, std::string_view option,
-                            const double numbers[7]);
-
 // The line that call prints for a missing result: "missing: " and the
 // explanation, then the status and the flagged argument's index, e.g.
 // "missing: argument 8 (p = 1.5) is above 1 (status 120836, flag 7)".

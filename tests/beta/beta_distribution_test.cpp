@@ -75,13 +75,13 @@ TEST_F(BetaDistributionTest, LogDensityRejectsItsDomain) {
   }
 }
 
-// Fuzzing found a density request at x = 2.1e-314, a = 0.3, b = inf that
-// returned status 0 with a NaN: ln B(a, inf) is undefined; at x = 0 with
-// a = 1 the logarithm ln b was +inf. Shapes whose sum
-// overflows do the same, and shapes near 1e308 put the logarithm beyond the
-// double range. Each is a failure, status 1 with nothing written, through
-// the routine and through the dispatcher.
-TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFailsInsteadOfANaN) {
+// Where the log density has no finite logarithm the request fails, status
+// 1 with nothing written, through the routine and through the dispatcher:
+// an infinite shape, with which ln B(a, b) is undefined (at a subnormal x
+// too), and at an end point, where the density's logarithm ln b or ln a is
+// +inf; shapes whose sum overflows; shapes near 1e308, which put the
+// logarithm beyond the double range.
+TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFails) {
   const double cases[][3] = {{2.1219957909652723e-314, 0.3, INFINITY},
                              {0.0, 1, INFINITY},
                              {1.0, INFINITY, 1},

@@ -7,9 +7,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kernels/log_scale.hpp"
+#include "beta/beta_distribution.hpp"
 #include "host/host.hpp"
 #include "kernels/incomplete_beta.hpp"
+#include "kernels/log_scale.hpp"
 #include "tools/accuracy/beta_rows.hpp"
 
 namespace {
@@ -175,15 +176,29 @@ TEST_F(BetaLogTails, MomentsAreCachedOnce) {
   EXPECT_DOUBLE_EQ(r.mean, 0.4);
 }
 
-// Where the tail computed directly is 1 in double, the other is ln 0. Here
-// a = 1e-300: the lower tail x^a is the one computed, 1 - 4.6e-298; its log
-// rounds to 0 or just above, and the upper tail (4.6e-298, whose log is
-// finite) is lost to log_one_plus(-e^L) with e^L = 1.
+// Where the tail computed directly is 1 in double, the other is ln 0, and
+// the log of the direct tail lies at or just below 0, never above it. With
+// a tiny first shape a the lower tail x^a (1 + O(a)) is the one computed:
+// 1 - 4.6e-298 for a = 1e-300 at x = 1e-200, and 1 - O(a ln x) at a
+// subnormal x with a = 5.6e-308, where the continued fraction's rounding
+// puts the log at +1.6e-14 before it is limited to 0. The upper tail
+// (4.6e-298, whose log is finite) is lost to log_one_plus(-e^L) with
+// e^L = 1. Through the routine and through the dispatcher.
 TEST_F(BetaLogTails, OtherTailOfAProbabilityOneIsLnZero) {
-  BetaDistribution r = record_at(1e-200, 1e-300, 1.0);
-  ASSERT_EQ(vorlanx::beta_log_tails(&r), 0);
-  EXPECT_LE(std::fabs(r.log_lower), 1e-12);
-  EXPECT_EQ(r.log_upper, kLogZero);
+  const double cases[][3] = {{1e-200, 1e-300, 1.0},
+                             {6.0231424308751364e-317, 5.6017972726870852e-308, 33.0}};
+  for (const auto& c : cases) {
+    for (bool dispatched : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "x " << c[0] << " a " << c[1] << " b " << c[2]
+                                        << (dispatched ? " beta_distribution" : " beta_log_tails"));
+      BetaDistribution r = record_at(c[0], c[1], c[2]);
+      r.flags = vorlanx::BETA_TAILS;
+      ASSERT_EQ(dispatched ? vorlanx::beta_distribution(&r) : vorlanx::beta_log_tails(&r), 0);
+      EXPECT_LE(r.log_lower, 0.0);
+      EXPECT_GT(r.log_lower, -1e-13);
+      EXPECT_EQ(r.log_upper, kLogZero);
+    }
+  }
   for (double log_tail : {0.0, 1e-17, -1e-17})
     EXPECT_EQ(vorlanx::log_one_minus_exp(log_tail), kLogZero);
   EXPECT_NEAR(vorlanx::log_one_minus_exp(-1e-10), std::log(1e-10), 1e-5);

@@ -3,8 +3,8 @@
 // the failure cases, then a hostile table per routine (extreme magnitudes,
 // subnormals, +-0, +-inf, NaN, shapes up to beyond 2147483647, points and
 // probabilities at and next to 0 and 1, records whose other fields hold
-// signalling NaNs), each row run through runs_without_trap so that an input
-// that traps is named, with the status and the kind of value it documents.
+// signalling NaNs), each row run through hostile::behaves so that an input
+// that traps is named, with the status and the values it documents.
 #include "tests/support/strict_control_word.hpp"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,24 @@
 #include "kernels/double_bits.hpp"
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
+#include "tests/support/hostile.hpp"
 #include "tools/accuracy/beta_rows.hpp"
 
 namespace {
 
-using testing_support::runs_without_trap;
+using hostile::behaves;
+using hostile::call;
+using hostile::exactly;
+using hostile::Expected;
+using hostile::finite;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::kUnwritten;
+using hostile::missing;
+using hostile::near;
+using hostile::Outcome;
+using hostile::text;
+using hostile::unwritten;
 using testing_support::under_strict_control_word;
 using vorlanx::BETA_LOG_DENSITY;
 using vorlanx::BETA_QUANTILE;
@@ -36,6 +49,7 @@ using vorlanx::BETA_TAILS;
 using vorlanx::BetaDistribution;
 using vorlanx::bits_of;
 using vorlanx::double_from_bits;
+using vorlanx::kLogZero;
 using vorlanx::QuadratureWork;
 
 TEST(BetaStrictControlWord, GridsAndFailuresRaiseNoTrap) {
@@ -81,9 +95,6 @@ TEST(BetaStrictControlWord, GridsAndFailuresRaiseNoTrap) {
 
 // ---- the hostile tables -----------------------------------------------------
 
-constexpr double kUnwritten = 12345.0;
-const double kInf = INFINITY;
-const double kNaN = NAN;
 const double kSubnormal = DBL_TRUE_MIN;
 const double kBelowOne = std::nextafter(1.0, 0.0);
 const double kAboveOne = std::nextafter(1.0, 2.0);
@@ -93,44 +104,8 @@ constexpr double kXHigh = 0.9999999999999889;
 // A signalling NaN: loading it into the x87 unit raises invalid.
 const double kSignallingNaN = double_from_bits(0x7FF0000000000001ull);
 
-// The kind of a result value.
-enum class Kind { kUnwritten, kFinite, kMissing, kLogZero, kZero, kInfinity, kNaN };
-
-const char* name_of(Kind k) {
-  switch (k) {
-    case Kind::kUnwritten:
-      return "unwritten";
-    case Kind::kFinite:
-      return "finite";
-    case Kind::kMissing:
-      return "missing value";
-    case Kind::kLogZero:
-      return "kLogZero";
-    case Kind::kZero:
-      return "0";
-    case Kind::kInfinity:
-      return "+inf";
-    case Kind::kNaN:
-      return "NaN";
-  }
-  return "?";
-}
-
-Kind kind_of(double v) {
-  if (bits_of(v) == bits_of(kUnwritten)) return Kind::kUnwritten;
-  if (bits_of(v) == qexhost::kMissingValueBits) return Kind::kMissing;
-  if (v != v) return Kind::kNaN;
-  if (v == vorlanx::kLogZero) return Kind::kLogZero;
-  if (v == 0.0) return Kind::kZero;
-  if (v == kInf) return Kind::kInfinity;
-  return std::isfinite(v) ? Kind::kFinite : Kind::kNaN;
-}
-
-std::string text(double v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%.17g", v);
-  return s;
-}
+// The caller's value of an input field, bit for bit.
+Expected kept(double input) { return hostile::bits(bits_of(input)); }
 
 class BetaHostileInputs : public ::testing::Test {
  protected:
@@ -144,53 +119,53 @@ TEST_F(BetaHostileInputs, LogDensity) {
   const struct {
     double x, a, b;
     int32_t status;
-    Kind out;
+    Expected out;
   } rows[] = {
-      {0.5, 2, 2, 0, Kind::kFinite},
-      {-0.0, 1, 3, 0, Kind::kFinite},  // -0 is the end 0: ln 3
-      {0.0, 2, kInf, 0, Kind::kMissing},
-      {0.0, kInf, 1, 0, Kind::kMissing},
-      {1.0, 0.5, kInf, 0, Kind::kMissing},
-      {0.0, 1, kInf, 1, Kind::kUnwritten},  // ln b = inf
-      {1.0, kInf, 1, 1, Kind::kUnwritten},
-      {0.0, 1, DBL_MAX, 0, Kind::kFinite},
-      {0.5, kInf, 2, 1, Kind::kUnwritten},
-      {0.5, 2, kInf, 1, Kind::kUnwritten},
-      {kSubnormal, kSubnormal, kInf, 1, Kind::kUnwritten},
-      {kSubnormal, kInf, kInf, 1, Kind::kUnwritten},
-      {0.5, 1e308, 1e308, 1, Kind::kUnwritten},  // the sum overflows
-      {kSubnormal, 1e300, DBL_MAX, 1, Kind::kUnwritten},
-      {1e-300, 1e308, 0.5, 1, Kind::kUnwritten},  // (a - 1) ln x = -6.9e310
+      {0.5, 2, 2, 0, finite()},
+      {-0.0, 1, 3, 0, finite()},  // -0 is the end 0: ln 3
+      {0.0, 2, kInf, 0, missing()},
+      {0.0, kInf, 1, 0, missing()},
+      {1.0, 0.5, kInf, 0, missing()},
+      {0.0, 1, kInf, 1, unwritten()},  // ln b = inf
+      {1.0, kInf, 1, 1, unwritten()},
+      {0.0, 1, DBL_MAX, 0, finite()},
+      {0.5, kInf, 2, 1, unwritten()},
+      {0.5, 2, kInf, 1, unwritten()},
+      {kSubnormal, kSubnormal, kInf, 1, unwritten()},
+      {kSubnormal, kInf, kInf, 1, unwritten()},
+      {0.5, 1e308, 1e308, 1, unwritten()},  // the sum overflows
+      {kSubnormal, 1e300, DBL_MAX, 1, unwritten()},
+      {1e-300, 1e308, 0.5, 1, unwritten()},  // (a - 1) ln x = -6.9e310
       // (a - 1) ln x = -6.9e309, whatever ln B(1e307, 1e307) comes to.
-      {1e-300, 1e307, 1e307, 1, Kind::kUnwritten},
-      {kSubnormal, DBL_MAX, kSubnormal, 1, Kind::kUnwritten},
-      {kBelowOne, 0.5, DBL_MAX, 1, Kind::kUnwritten},
-      {0.5, DBL_MAX, kSubnormal, 0, Kind::kFinite},  // -1.2e308
-      {0.5, kSubnormal, kSubnormal, 0, Kind::kFinite},
-      {0.5, 1e-308, 1e-308, 0, Kind::kFinite},
-      {kSubnormal, 0.5, 0.5, 0, Kind::kFinite},
-      {kSubnormal, kSubnormal, 1, 0, Kind::kFinite},
-      {kBelowOne, 0.5, kLimit, 0, Kind::kFinite},
-      {0.5, kLimit + 1, kLimit + 1, 0, Kind::kFinite},
-      {1e-20, 1e10, 1e-10, 0, Kind::kFinite},
-      {kAboveOne, 2, 2, 1, Kind::kUnwritten},
-      {-kSubnormal, 2, 2, 1, Kind::kUnwritten},
-      {kInf, 2, 2, 1, Kind::kUnwritten},
-      {kNaN, 2, 2, 1, Kind::kUnwritten},
-      {kSignallingNaN, 2, 2, 1, Kind::kUnwritten},
-      {0.5, kSignallingNaN, 2, 1, Kind::kUnwritten},
-      {0.5, 2, kSignallingNaN, 1, Kind::kUnwritten},
-      {0.5, -0.0, 2, 1, Kind::kUnwritten},
-      {0.5, 2, -kInf, 1, Kind::kUnwritten},
+      {1e-300, 1e307, 1e307, 1, unwritten()},
+      {kSubnormal, DBL_MAX, kSubnormal, 1, unwritten()},
+      {kBelowOne, 0.5, DBL_MAX, 1, unwritten()},
+      {0.5, DBL_MAX, kSubnormal, 0, finite()},  // -1.2e308
+      {0.5, kSubnormal, kSubnormal, 0, finite()},
+      {0.5, 1e-308, 1e-308, 0, finite()},
+      {kSubnormal, 0.5, 0.5, 0, finite()},
+      {kSubnormal, kSubnormal, 1, 0, finite()},
+      {kBelowOne, 0.5, kLimit, 0, finite()},
+      {0.5, kLimit + 1, kLimit + 1, 0, finite()},
+      {1e-20, 1e10, 1e-10, 0, finite()},
+      {kAboveOne, 2, 2, 1, unwritten()},
+      {-kSubnormal, 2, 2, 1, unwritten()},
+      {kInf, 2, 2, 1, unwritten()},
+      {kNaN, 2, 2, 1, unwritten()},
+      {kSignallingNaN, 2, 2, 1, unwritten()},
+      {0.5, kSignallingNaN, 2, 1, unwritten()},
+      {0.5, 2, kSignallingNaN, 1, unwritten()},
+      {0.5, -0.0, 2, 1, unwritten()},
+      {0.5, 2, -kInf, 1, unwritten()},
   };
   for (const auto& c : rows) {
-    SCOPED_TRACE("x " + text(c.x) + " a " + text(c.a) + " b " + text(c.b));
-    double out = kUnwritten;
-    int32_t status = -1;
-    ASSERT_TRUE(
-        runs_without_trap([&] { status = vorlanx::beta_log_density(c.x, c.a, c.b, &out); }));
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(kind_of(out), c.out) << name_of(kind_of(out)) << " " << out;
+    EXPECT_TRUE(behaves(call("beta_log_density", c.x, c.a, c.b),
+                        [&] {
+                          double out = kUnwritten;
+                          const int32_t status = vorlanx::beta_log_density(c.x, c.a, c.b, &out);
+                          return Outcome<double>{status, {{"out", out}}};
+                        },
+                        c.status, {c.out}));
   }
 }
 
@@ -269,63 +244,69 @@ TEST_F(BetaHostileInputs, Tails) {
   const struct {
     Request q;
     int32_t status;
-    Kind lower, upper;
+    Expected lower, upper;
   } rows[] = {
-      {{BETA_TAILS, 0.3, 2, 3, 0}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 0.5, kLimit, kLimit, 0}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 0.5, kLimit + 1, 2, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, 0.5, 2, 1e300, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, 0.5, kInf, 2, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, 0.5, 2, kInf, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, 0.0, 1, kLimit, 0}, 0, Kind::kLogZero, Kind::kZero},
-      {{BETA_TAILS, -0.0, 1, 3, 0}, 0, Kind::kLogZero, Kind::kZero},
-      {{BETA_TAILS, 1.0, kLimit, 1, 0}, 0, Kind::kZero, Kind::kLogZero},
-      {{BETA_TAILS, 1.0, kSubnormal, 1, 0}, 0, Kind::kZero, Kind::kLogZero},
-      {{BETA_TAILS, 0.0, kSubnormal, 1, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, kSubnormal, 0.5, 0.5, 0}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, kSubnormal, 2, 2, 0}, 0, Kind::kFinite, Kind::kZero},
-      {{BETA_TAILS, kSubnormal, kSubnormal, kLimit, 0}, 0, Kind::kZero, Kind::kLogZero},
-      {{BETA_TAILS, kBelowOne, kLimit, kSubnormal, 0}, 0, Kind::kLogZero, Kind::kZero},
-      {{BETA_TAILS, kBelowOne, 1e-308, 1e-308, 0}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 0.5, 1e-308, 1e-308, 0}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 1e-300, kLimit, kLimit, 0}, 0, Kind::kFinite, Kind::kZero},
-      {{BETA_TAILS, kBelowOne, kLimit, kLimit, 0}, 0, Kind::kZero, Kind::kFinite},
-      {{BETA_TAILS, 0.5, 1e-5, kLimit, 0}, 0, Kind::kZero, Kind::kFinite},
-      {{BETA_TAILS, kAboveOne, 2, 2, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, kSignallingNaN, 2, 2, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, 0.5, kSignallingNaN, 2, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
-      {{BETA_TAILS, -kInf, 2, 2, 0}, 1, Kind::kUnwritten, Kind::kUnwritten},
+      {{BETA_TAILS, 0.3, 2, 3, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.5, kLimit, kLimit, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.5, kLimit + 1, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, 2, 1e300, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, kInf, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, 2, kInf, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.0, 1, kLimit, 0}, 0, exactly(kLogZero), exactly(0.0)},
+      {{BETA_TAILS, -0.0, 1, 3, 0}, 0, exactly(kLogZero), exactly(0.0)},
+      {{BETA_TAILS, 1.0, kLimit, 1, 0}, 0, exactly(0.0), exactly(kLogZero)},
+      {{BETA_TAILS, 1.0, kSubnormal, 1, 0}, 0, exactly(0.0), exactly(kLogZero)},
+      {{BETA_TAILS, 0.0, kSubnormal, 1, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, kSubnormal, 0.5, 0.5, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, kSubnormal, 2, 2, 0}, 0, finite(), exactly(0.0)},
+      {{BETA_TAILS, kSubnormal, kSubnormal, kLimit, 0}, 0, exactly(0.0), exactly(kLogZero)},
+      {{BETA_TAILS, kBelowOne, kLimit, kSubnormal, 0}, 0, exactly(kLogZero), exactly(0.0)},
+      {{BETA_TAILS, kBelowOne, 1e-308, 1e-308, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.5, 1e-308, 1e-308, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 1e-300, kLimit, kLimit, 0}, 0, finite(), exactly(0.0)},
+      {{BETA_TAILS, kBelowOne, kLimit, kLimit, 0}, 0, exactly(0.0), finite()},
+      {{BETA_TAILS, 0.5, 1e-5, kLimit, 0}, 0, exactly(0.0), finite()},
+      {{BETA_TAILS, kAboveOne, 2, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, kSignallingNaN, 2, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, kSignallingNaN, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, -kInf, 2, 2, 0}, 1, unwritten(), unwritten()},
       // Tolerances: raised to 5.551115123125785e-16 when below it or NaN;
       // a loose one is the caller's to choose.
-      {{BETA_TAILS, 0.3, 2, 3, 0, -1.0}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 0.3, 2, 3, 0, kNaN}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 0.3, 2, 3, 0, kSignallingNaN}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 0.3, 2, 3, 0, kInf}, 0, Kind::kFinite, Kind::kFinite},
-      {{BETA_TAILS, 0.3, 2, 3, 0, DBL_MAX}, 0, Kind::kFinite, Kind::kFinite},
+      {{BETA_TAILS, 0.3, 2, 3, 0, -1.0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, kNaN}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, kSignallingNaN}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, kInf}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, DBL_MAX}, 0, finite(), finite()},
       // flags 0 is BETA_TAILS; every bit set runs the tails too.
-      {{0, 0.3, 2, 3, 0}, 0, Kind::kFinite, Kind::kFinite},
-      {{-1, 0.3, 2, 3, 0.5}, 0, Kind::kFinite, Kind::kFinite},
-      {{-1, 0.3, 2, 3, kNaN}, 1, Kind::kUnwritten, Kind::kUnwritten},
+      {{0, 0.3, 2, 3, 0}, 0, finite(), finite()},
+      {{-1, 0.3, 2, 3, 0.5}, 0, finite(), finite()},
+      {{-1, 0.3, 2, 3, kNaN}, 1, unwritten(), unwritten()},
   };
   for (const auto& c : rows) {
     for (bool poisoned : {false, true}) {
       for (bool direct : {false, true}) {
-        SCOPED_TRACE(describe(c.q, poisoned) + (direct ? " beta_log_tails" : " beta_distribution"));
-        BetaDistribution r = record_for(c.q, poisoned);
-        int32_t status = -1;
-        ASSERT_TRUE(runs_without_trap([&] {
-          status = direct ? vorlanx::beta_log_tails(&r) : vorlanx::beta_distribution(&r);
-        }));
-        // The dispatcher checks p for a request with BETA_QUANTILE set.
-        if (direct && c.q.flags == -1 && c.q.p != c.q.p) continue;
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(kind_of(r.log_lower), c.lower) << r.log_lower;
-        EXPECT_EQ(kind_of(r.log_upper), c.upper) << r.log_upper;
-        EXPECT_EQ(kind_of(r.log_density), status == 0 ? Kind::kFinite : Kind::kUnwritten)
-            << r.log_density;
-        EXPECT_EQ(bits_of(r.x), bits_of(c.q.x));
-        EXPECT_EQ(bits_of(r.a), bits_of(c.q.a));
-        EXPECT_EQ(bits_of(r.b), bits_of(c.q.b));
+        // Only the dispatcher checks p (for a request with BETA_QUANTILE
+        // set); the tails themselves succeed.
+        const bool p_unread = direct && c.q.flags == -1 && c.q.p != c.q.p;
+        const int32_t expected_status = p_unread ? 0 : c.status;
+        EXPECT_TRUE(
+            behaves(describe(c.q, poisoned) + (direct ? " beta_log_tails" : " beta_distribution"),
+                    [&] {
+                      BetaDistribution r = record_for(c.q, poisoned);
+                      const int32_t status =
+                          direct ? vorlanx::beta_log_tails(&r) : vorlanx::beta_distribution(&r);
+                      return Outcome<double>{status,
+                                             {{"log_lower", r.log_lower},
+                                              {"log_upper", r.log_upper},
+                                              {"log_density", r.log_density},
+                                              {"x", r.x},
+                                              {"a", r.a},
+                                              {"b", r.b}}};
+                    },
+                    expected_status,
+                    {p_unread ? finite() : c.lower, p_unread ? finite() : c.upper,
+                     expected_status == 0 ? finite() : unwritten(), kept(c.q.x), kept(c.q.a),
+                     kept(c.q.b)}));
       }
     }
   }
@@ -373,21 +354,21 @@ TEST_F(BetaHostileInputs, Quantile) {
   };
   for (const auto& c : rows) {
     for (bool poisoned : {false, true}) {
-      SCOPED_TRACE(describe(c.q, poisoned));
-      BetaDistribution r = record_for(c.q, poisoned);
-      r.x = kUnwritten;
-      int32_t status = -1;
-      ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::beta_distribution(&r); }));
-      EXPECT_EQ(status, c.status);
-      if (c.x != c.x) {
-        EXPECT_GE(r.x, kXLow);
-        EXPECT_LE(r.x, kXHigh);
-      } else {
-        EXPECT_EQ(bits_of(r.x), bits_of(c.x)) << r.x;
+      const bool inside = c.x != c.x;
+      BetaDistribution r;
+      EXPECT_TRUE(behaves(
+          describe(c.q, poisoned),
+          [&] {
+            r = record_for(c.q, poisoned);
+            r.x = kUnwritten;
+            const int32_t status = vorlanx::beta_distribution(&r);
+            return Outcome<double>{status, {{"x", r.x}, {"a", r.a}, {"b", r.b}, {"p", r.p}}};
+          },
+          c.status, {inside ? finite() : exactly(c.x), kept(c.q.a), kept(c.q.b), kept(c.q.p)}));
+      if (inside) {
+        EXPECT_GE(r.x, kXLow) << describe(c.q, poisoned);
+        EXPECT_LE(r.x, kXHigh) << describe(c.q, poisoned);
       }
-      EXPECT_EQ(bits_of(r.a), bits_of(c.q.a));
-      EXPECT_EQ(bits_of(r.b), bits_of(c.q.b));
-      EXPECT_EQ(bits_of(r.p), bits_of(c.q.p));
     }
   }
 }
@@ -398,31 +379,34 @@ TEST_F(BetaHostileInputs, DensityNoRequestAndProbe) {
   const struct {
     Request q;
     int32_t status;
-    Kind density;
+    Expected density;
   } rows[] = {
-      {{BETA_LOG_DENSITY, 0.5, 2, 2, 0}, 0, Kind::kFinite},
-      {{BETA_LOG_DENSITY, kInf, 2, 2, 0}, 1, Kind::kUnwritten},
-      {{BETA_LOG_DENSITY, kSignallingNaN, 2, 2, 0}, 1, Kind::kUnwritten},
-      {{BETA_LOG_DENSITY, 0.5, kInf, 2, 0}, 1, Kind::kUnwritten},
-      {{BETA_LOG_DENSITY, 1e-300, 1e308, 0.5, 0}, 1, Kind::kUnwritten},
-      {{BETA_LOG_DENSITY, 0.0, 2, 3, 0}, 0, Kind::kMissing},
-      {{BETA_LOG_DENSITY, 0.5, kSubnormal, kSubnormal, 0}, 0, Kind::kFinite},
-      {{8, kSignallingNaN, 2, 2, kSignallingNaN}, 0, Kind::kUnwritten},
-      {{INT_MIN, kInf, 2, 2, kInf}, 0, Kind::kUnwritten},
-      {{8, 0.5, kInf, kInf, 0}, 0, Kind::kUnwritten},
-      {{8, 0.5, kSignallingNaN, 2, 0}, 1, Kind::kUnwritten},
+      {{BETA_LOG_DENSITY, 0.5, 2, 2, 0}, 0, finite()},
+      {{BETA_LOG_DENSITY, kInf, 2, 2, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, kSignallingNaN, 2, 2, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, 0.5, kInf, 2, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, 1e-300, 1e308, 0.5, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, 0.0, 2, 3, 0}, 0, missing()},
+      {{BETA_LOG_DENSITY, 0.5, kSubnormal, kSubnormal, 0}, 0, finite()},
+      {{8, kSignallingNaN, 2, 2, kSignallingNaN}, 0, unwritten()},
+      {{INT_MIN, kInf, 2, 2, kInf}, 0, unwritten()},
+      {{8, 0.5, kInf, kInf, 0}, 0, unwritten()},
+      {{8, 0.5, kSignallingNaN, 2, 0}, 1, unwritten()},
   };
   for (const auto& c : rows) {
     for (bool poisoned : {false, true}) {
-      SCOPED_TRACE(describe(c.q, poisoned));
-      BetaDistribution r = record_for(c.q, poisoned);
-      const BetaDistribution before = r;
-      int32_t status = -1;
-      ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::beta_distribution(&r); }));
-      EXPECT_EQ(status, c.status);
-      EXPECT_EQ(kind_of(r.log_density), c.density) << r.log_density;
-      if (c.q.flags == 8 || c.q.flags == INT_MIN || status != 0) {
-        EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+      BetaDistribution r;
+      EXPECT_TRUE(behaves(describe(c.q, poisoned),
+                          [&] {
+                            r = record_for(c.q, poisoned);
+                            const int32_t status = vorlanx::beta_distribution(&r);
+                            return Outcome<double>{status, {{"log_density", r.log_density}}};
+                          },
+                          c.status, {c.density}));
+      // Nothing written where there is no request or it fails.
+      if (c.q.flags == 8 || c.q.flags == INT_MIN || c.status != 0) {
+        const BetaDistribution before = record_for(c.q, poisoned);
+        EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0) << describe(c.q, poisoned);
       }
     }
   }
@@ -431,26 +415,32 @@ TEST_F(BetaHostileInputs, DensityNoRequestAndProbe) {
   const struct {
     double u;
     int32_t status;
-    double x;
+    Expected x;
   } probes[] = {
-      {0.0, 0, std::exp(-1.0)}, {-kInf, 0, kXLow},         {-DBL_MAX, 0, kXLow}, {-1e300, 0, kXLow},
-      {-20000.0, 0, kXLow},     {20000.0, 0, kXHigh},      {DBL_MAX, 0, kXHigh}, {kInf, 0, kXHigh},
-      {kNaN, 1, kNaN},          {kSignallingNaN, 1, kNaN},
+      {0.0, 0, near(std::exp(-1.0L), 0x1p-51L)},
+      {-kInf, 0, exactly(kXLow)},
+      {-DBL_MAX, 0, exactly(kXLow)},
+      {-1e300, 0, exactly(kXLow)},
+      {-20000.0, 0, exactly(kXLow)},
+      {20000.0, 0, exactly(kXHigh)},
+      {DBL_MAX, 0, exactly(kXHigh)},
+      {kInf, 0, exactly(kXHigh)},
+      {kNaN, 1, exactly(kNaN)},
+      {kSignallingNaN, 1, exactly(kNaN)},
   };
+  const double log_half = std::log(0.5);
   for (const auto& c : probes) {
-    SCOPED_TRACE("u " + text(c.u));
-    BetaDistribution r = record_for({BETA_QUANTILE, 0.0, 2.0, 3.0, 0.5}, false);
-    r.x_low = kXLow;
-    r.x_high = kXHigh;
-    r.log_p = std::log(0.5);
-    int32_t status = -1;
-    ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::beta_probe(&r, c.u); }));
-    EXPECT_EQ(status, c.status);
-    if (c.x == c.x) {
-      EXPECT_DOUBLE_EQ(r.x, c.x);
-    } else {
-      EXPECT_TRUE(std::isnan(r.x)) << r.x;
-    }
+    EXPECT_TRUE(
+        behaves(call("beta_probe", c.u),
+                [&] {
+                  BetaDistribution r = record_for({BETA_QUANTILE, 0.0, 2.0, 3.0, 0.5}, false);
+                  r.x_low = kXLow;
+                  r.x_high = kXHigh;
+                  r.log_p = log_half;
+                  const int32_t status = vorlanx::beta_probe(&r, c.u);
+                  return Outcome<double>{status, {{"x", r.x}}};
+                },
+                c.status, {c.x}));
   }
 }
 
@@ -462,62 +452,65 @@ TEST_F(BetaHostileInputs, BetaPrimeIntegrand) {
     double s, b_minus_1, shape_sum, log_beta;
     int32_t log_scaled, exponent;
     int32_t status;
-    Kind value;
+    Expected value;
   } rows[] = {
-      {1.0, 1.0, 4.0, std::log(1.0 / 6), 0, 0, 0, Kind::kFinite},  // Beta(2, 2) at x = 1/2
-      {1.0, 1.0, 4.0, std::log(1.0 / 6), 1, -2147483647, 0, Kind::kFinite},
-      {kSubnormal, -0.5, 1.0, std::log(M_PI), 0, 0, 0, Kind::kFinite},
-      {kSubnormal, -0.5, 1.0, std::log(M_PI), 1, INT_MIN, 0, Kind::kFinite},
-      {DBL_MAX, 1.0, 4.0, 0.0, 0, 0, 0, Kind::kZero},
-      {DBL_MAX, 1e300, 1.0, 0.0, 0, 0, 0, Kind::kInfinity},        // e^(7e302)
-      {DBL_MAX, 1e300, 1.0, 0.0, 1, INT_MIN, 0, Kind::kInfinity},  // beyond the int32 exponent
-      {2.0, DBL_MAX, -DBL_MAX, -DBL_MAX, 0, 0, 0, Kind::kInfinity},
-      {2.0, DBL_MAX, -DBL_MAX, -DBL_MAX, 1, 0, 0, Kind::kInfinity},
-      {2.0, -DBL_MAX, DBL_MAX, DBL_MAX, 1, INT_MAX, 0, Kind::kZero},
+      {1.0, 1.0, 4.0, std::log(1.0 / 6), 0, 0, 0, finite()},  // Beta(2, 2) at x = 1/2
+      {1.0, 1.0, 4.0, std::log(1.0 / 6), 1, -2147483647, 0, finite()},
+      {kSubnormal, -0.5, 1.0, std::log(M_PI), 0, 0, 0, finite()},
+      {kSubnormal, -0.5, 1.0, std::log(M_PI), 1, INT_MIN, 0, finite()},
+      {DBL_MAX, 1.0, 4.0, 0.0, 0, 0, 0, exactly(0.0)},
+      {DBL_MAX, 1e300, 1.0, 0.0, 0, 0, 0, exactly(kInf)},        // e^(7e302)
+      {DBL_MAX, 1e300, 1.0, 0.0, 1, INT_MIN, 0, exactly(kInf)},  // beyond the int32 exponent
+      {2.0, DBL_MAX, -DBL_MAX, -DBL_MAX, 0, 0, 0, exactly(kInf)},
+      {2.0, DBL_MAX, -DBL_MAX, -DBL_MAX, 1, 0, 0, exactly(kInf)},
+      {2.0, -DBL_MAX, DBL_MAX, DBL_MAX, 1, INT_MAX, 0, exactly(0.0)},
       // ln 0.5 - 4 ln 1.5 = -2.315: e^-712.3 is subnormal, e^-748.3 is 0,
       // e^709.685 is finite, e^709.785 beyond DBL_MAX, and so is e^710.7.
-      {0.5, 1.0, 4.0, 710.0, 0, 0, 0, Kind::kFinite},
-      {0.5, 1.0, 4.0, 746.0, 0, 0, 0, Kind::kZero},
-      {0.5, 1.0, 4.0, -712.0, 0, 0, 0, Kind::kFinite},
-      {0.5, 1.0, 4.0, -712.1, 0, 0, 0, Kind::kInfinity},
-      {0.5, 1.0, 4.0, -713.0, 0, 0, 0, Kind::kInfinity},
-      {0.0, 1.0, 4.0, 0.0, 0, 0, 1, Kind::kUnwritten},
-      {-0.0, 1.0, 4.0, 0.0, 0, 0, 1, Kind::kUnwritten},
-      {-1.0, 1.0, 4.0, 0.0, 0, 0, 1, Kind::kUnwritten},
-      {kInf, 1.0, 4.0, 0.0, 0, 0, 1, Kind::kUnwritten},
-      {kNaN, 1.0, 4.0, 0.0, 0, 0, 1, Kind::kUnwritten},
-      {kSignallingNaN, 1.0, 4.0, 0.0, 1, 0, 1, Kind::kUnwritten},
-      {1.0, kInf, 4.0, 0.0, 0, 0, 1, Kind::kUnwritten},
-      {1.0, 1.0, -kInf, 0.0, 0, 0, 1, Kind::kUnwritten},
-      {1.0, 1.0, 4.0, kNaN, 1, 0, 1, Kind::kUnwritten},
-      {1.0, kSignallingNaN, 4.0, 0.0, 1, 0, 1, Kind::kUnwritten},
-      {1.0, 1.0, kSignallingNaN, 0.0, 1, 0, 1, Kind::kUnwritten},
-      {1.0, 1.0, 4.0, kSignallingNaN, 1, 0, 1, Kind::kUnwritten},
+      {0.5, 1.0, 4.0, 710.0, 0, 0, 0, finite()},
+      {0.5, 1.0, 4.0, 746.0, 0, 0, 0, exactly(0.0)},
+      {0.5, 1.0, 4.0, -712.0, 0, 0, 0, finite()},
+      {0.5, 1.0, 4.0, -712.1, 0, 0, 0, exactly(kInf)},
+      {0.5, 1.0, 4.0, -713.0, 0, 0, 0, exactly(kInf)},
+      {0.0, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {-0.0, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {-1.0, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {kInf, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {kNaN, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {kSignallingNaN, 1.0, 4.0, 0.0, 1, 0, 1, unwritten()},
+      {1.0, kInf, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {1.0, 1.0, -kInf, 0.0, 0, 0, 1, unwritten()},
+      {1.0, 1.0, 4.0, kNaN, 1, 0, 1, unwritten()},
+      {1.0, kSignallingNaN, 4.0, 0.0, 1, 0, 1, unwritten()},
+      {1.0, 1.0, kSignallingNaN, 0.0, 1, 0, 1, unwritten()},
+      {1.0, 1.0, 4.0, kSignallingNaN, 1, 0, 1, unwritten()},
   };
   for (const auto& c : rows) {
-    SCOPED_TRACE("s " + text(c.s) + " b' - 1 " + text(c.b_minus_1) + " a' + b' " +
-                 text(c.shape_sum) + " ln B " + text(c.log_beta) + " scaled " +
-                 std::to_string(c.log_scaled) + " exponent " + std::to_string(c.exponent));
-    QuadratureWork w{};
-    w.log_scaled = c.log_scaled;
-    w.exponent = c.exponent;
-    BetaDistribution r = poisoned_record();
-    r.quadrature = &w;
-    r.b_minus_1 = c.b_minus_1;
-    r.integrand_shape_sum = c.shape_sum;
-    r.log_beta_ab = c.log_beta;
-    double value = kUnwritten;
-    int32_t status = -1;
-    ASSERT_TRUE(
-        runs_without_trap([&] { status = vorlanx::beta_prime_integrand(c.s, &r, &value); }));
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(kind_of(value), c.value) << value;
+    const std::string what = "beta_prime_integrand at s " + text(c.s) + ", b' - 1 " +
+                             text(c.b_minus_1) + ", a' + b' " + text(c.shape_sum) + ", ln B " +
+                             text(c.log_beta) + ", scaled " + std::to_string(c.log_scaled) +
+                             ", exponent " + std::to_string(c.exponent);
+    QuadratureWork w;
+    EXPECT_TRUE(behaves(what,
+                        [&] {
+                          w = QuadratureWork{};
+                          w.log_scaled = c.log_scaled;
+                          w.exponent = c.exponent;
+                          BetaDistribution r = poisoned_record();
+                          r.quadrature = &w;
+                          r.b_minus_1 = c.b_minus_1;
+                          r.integrand_shape_sum = c.shape_sum;
+                          r.log_beta_ab = c.log_beta;
+                          double value = kUnwritten;
+                          const int32_t status = vorlanx::beta_prime_integrand(c.s, &r, &value);
+                          return Outcome<double>{status, {{"value", value}}};
+                        },
+                        c.status, {c.value}));
     // The exponent is raised to the integer part of the log density, never
     // lowered.
     if (c.log_scaled) {
-      EXPECT_GE(w.exponent, c.exponent);
+      EXPECT_GE(w.exponent, c.exponent) << what;
     } else {
-      EXPECT_EQ(w.exponent, c.exponent);
+      EXPECT_EQ(w.exponent, c.exponent) << what;
     }
   }
 }
@@ -714,25 +707,30 @@ TEST_F(BetaHostileInputs, Trapezoid) {
   };
   for (const auto& c : rows) {
     for (bool poisoned : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (poisoned ? " (working fields poisoned)" : ""));
-      QuadratureWork w = base(c.kind);
-      if (poisoned) {
-        // The fields the integrator sets before it reads them.
-        for (double* field :
-             {&w.sum, &w.tail_tolerance, &w.last_term, &w.reference, &w.width, &w.estimate, &w.step,
-              &w.next_step, &w.relative_change, &w.inv_log_base, &w.log_base})
-          *field = kSignallingNaN;
-        w.left_count = w.right_count = w.halvings = INT_MIN;
-      }
-      c.change(w);
-      double result = kUnwritten;
-      int32_t status = -1;
-      ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::trapezoid_integrate(&w, &result); }));
-      EXPECT_EQ(status, c.status);
-      if (status == 0) {
-        EXPECT_EQ(bits_of(result), bits_of(w.estimate));
-      } else {
-        EXPECT_EQ(kind_of(result), Kind::kUnwritten) << result;
+      const std::string what = std::string("trapezoid_integrate, ") + c.what +
+                               (poisoned ? " (working fields poisoned)" : "");
+      QuadratureWork w;
+      double result;
+      EXPECT_TRUE(behaves(what,
+                          [&] {
+                            w = base(c.kind);
+                            if (poisoned) {
+                              // The fields the integrator sets before it reads them.
+                              for (double* field :
+                                   {&w.sum, &w.tail_tolerance, &w.last_term, &w.reference, &w.width,
+                                    &w.estimate, &w.step, &w.next_step, &w.relative_change,
+                                    &w.inv_log_base, &w.log_base})
+                                *field = kSignallingNaN;
+                              w.left_count = w.right_count = w.halvings = INT_MIN;
+                            }
+                            c.change(w);
+                            result = kUnwritten;
+                            const int32_t status = vorlanx::trapezoid_integrate(&w, &result);
+                            return Outcome<double>{status, {{"result", result}}};
+                          },
+                          c.status, {c.status == 0 ? finite() : unwritten()}));
+      if (c.status == 0) {
+        EXPECT_EQ(bits_of(result), bits_of(w.estimate)) << what;
       }
     }
   }

@@ -268,6 +268,61 @@ TEST_F(Zeld, FirstSampleCountsAboveTheSampleSizeAddNothing) {
   EXPECT_EQ(a.result, b.result);
 }
 
+// For a lot that dwarfs its samples the two options agree (they differ by
+// about n p / N), the AOQ is positive, and AOQ <= p (Pa1 + Pa2) <= p holds
+// although the factors (N - n1) / (N - n1 p) round to 1 and the roundings
+// of Pa1 and Pa2 could put the product above p: lots far larger than 1 / p
+// (where p / N is subnormal or 0) and up to the largest double (where
+// t2 + t1 would overflow). Where the rejection probability is negligible
+// the AOQ is p to double precision (here P(reject) is about 1e-300).
+TEST_F(Zeld, HugeLotsAgreeAcrossOptionsAndStayAtMostP) {
+  const struct {
+    Plan plan;
+    double relative_to_p;  // the AOQ's distance from p; 0: not checked
+  } cases[] = {
+      {{1e300, 3, 9, 12, 819, 2147483000, 1e-9}, 0},
+      {{1e308, 1, 4, 4, 50, 100, 1e-20}, 0},
+      {{1.7976931348623157e308, 1, 4, 4, 50, 100, 1e-9}, 0},
+      {{1.7976931348623157e308, 1, 4, 4, 50, 100, 0.02}, 0},
+      {{1.3407807929942597e+160, 2.78134232518036e-307, 119.99999999998181, 150, 768,
+        1024.2514343261728, 0.0001562499996907718},
+       1e-15},
+  };
+  for (const auto& c : cases) {
+    const double p = c.plan.p;
+    SCOPED_TRACE(::testing::Message() << "N " << c.plan.N << " p " << p);
+    const auto replaced = zeld("REP", c.plan);
+    const auto not_replaced = zeld("NOREP", c.plan);
+    ASSERT_EQ(replaced.status, STATUS_OK);
+    ASSERT_EQ(not_replaced.status, STATUS_OK);
+    for (const auto& e : {replaced, not_replaced}) {
+      EXPECT_GT(e.result, 0.0);
+      EXPECT_LE(e.result, p);
+      if (c.relative_to_p > 0) {
+        EXPECT_NEAR(e.result, p, c.relative_to_p * p);
+      }
+    }
+    EXPECT_NEAR(replaced.result, not_replaced.result, 1e-14 * not_replaced.result);
+  }
+}
+
+// A first sample of 2147483000 at p = 1/4 whose every likely count j leads
+// to acceptance (c2 - j lies far above the second sample's mean): Pa1 + Pa2
+// is 1 to double precision and the AOQ is
+// p (N - n1 - n2) / N. Below the mode the first-sample terms fall by a ratio
+// just under 1, so that a subnormal term times the ratio rounds back to
+// itself; the sum ends at the first subnormal term. The AOQ is as accurate
+// as the first term: its logarithm is a difference of log-gammas near 4e10,
+// whose extended-precision rounding (about 5e-9 absolute) makes every
+// term's relative error about 2e-9 at this n1.
+TEST_F(Zeld, FirstSampleSumEndsAtItsSubnormalTerms) {
+  const Plan plan{1e12, 0, 2147482624, 2147483000, 2147483000, 2147483000, 0.25};
+  const double exact = plan.p * ((plan.N - plan.n1 - plan.n2) / plan.N);
+  const auto e = zeld("REP", plan);
+  ASSERT_EQ(e.status, STATUS_OK);
+  EXPECT_NEAR(e.result, exact, 1e-8 * exact);
+}
+
 // Against the definitions summed in mpmath (tools/make_zeld_references.py)
 // through the loaded module: ZELD's rows of the accuracy table within their
 // bounds, and the control word left as the host set it.

@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "tests/kernels/hostile.hpp"
+#include "tests/support/hostile.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "host/host.hpp"
 #include "kernels/x87.hpp"
-#include "tests/kernels/hostile.hpp"
+#include "tests/support/hostile.hpp"
 #include "tests/support/strict_control_word.hpp"
 
 namespace {
@@ -107,7 +107,7 @@ TEST(Exponential, HostileArgumentsRaiseNothing) {
       {2147483648.0, exactly(kInf)},
       {kMax, exactly(kInf)},
       {-11355.0, near(expl(-11355.0L), 1e-15L)},
-      {-11400.0, finite()},  // an extended subnormal
+      {-11400.0, exactly(0.0L)},  // 2^-16446.8, below half the least extended subnormal
       {-12000.0, exactly(0.0L)},
       {-kMax, exactly(0.0L)},
   };

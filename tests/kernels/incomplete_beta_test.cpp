@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/kernels/hostile.hpp"
+#include "tests/support/hostile.hpp"
 #include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
@@ -21,7 +21,7 @@ struct Outcome {
 };
 
 Outcome evaluate(double x, double a, double b) {
-  Outcome o{0, 12345.0, 12345.0};
+  Outcome o{0, hostile::kUnwritten, hostile::kUnwritten};
   o.status = incomplete_beta(x, a, b, &o.result, &o.density);
   return o;
 }
@@ -131,8 +131,8 @@ TEST(IncompleteBeta, EndsLimitsAndDomain) {
   for (auto [a, b] : {std::pair{2147483648.0, 3.0}, {3.0, 2147483648.0}}) {
     auto o = evaluate(0.5, a, b);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.result, 12345.0);  // untouched
-    EXPECT_EQ(o.density, 12345.0);
+    EXPECT_EQ(o.result, hostile::kUnwritten);  // untouched
+    EXPECT_EQ(o.density, hostile::kUnwritten);
   }
   const double bad[][3] = {{0.5, 0, 1}, {0.5, 1, -1},  {1.5, 1, 1},  {-0.1, 1, 1},
                            {NAN, 1, 1}, {0.5, NAN, 1}, {0.5, 1, NAN}};
@@ -164,6 +164,7 @@ using hostile::finite;
 using hostile::kInf;
 using hostile::kNaN;
 using hostile::near;
+using hostile::unwritten;
 
 constexpr double kSubnormal = 4.9406564584124654e-324;
 constexpr double kLimit = 2147483647.0;
@@ -221,9 +222,9 @@ TEST(IncompleteBeta, HostileArgumentsRaiseNothing) {
       {kSubnormal, kLimit, kSubnormal, 0, exactly(0.0L), exactly(0.0L)},
       {0.0, kSubnormal, kSubnormal, 0, exactly(0.0L), exactly(0.0L)},
       {1.0, kSubnormal, kLimit, 0, exactly(1.0L), exactly(0.0L)},
-      {0.5, 2147483648.0, 1.0, 1, exactly(12345.0L), exactly(12345.0L)},
-      {0.5, kInf, 1.0, 1, exactly(12345.0L), exactly(12345.0L)},
-      {0.5, 1.0, DBL_MAX, 1, exactly(12345.0L), exactly(12345.0L)},
+      {0.5, 2147483648.0, 1.0, 1, unwritten(), unwritten()},
+      {0.5, kInf, 1.0, 1, unwritten(), unwritten()},
+      {0.5, 1.0, DBL_MAX, 1, unwritten(), unwritten()},
       {NAN, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
       {kInf, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
       {-kInf, 1.0, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
@@ -234,19 +235,13 @@ TEST(IncompleteBeta, HostileArgumentsRaiseNothing) {
       {0.5, -kInf, 1.0, -1, exactly(-1.0L), exactly(0.0L)},
   };
   for (const auto& c : cases) {
-    const std::string name = hostile::call("incomplete_beta", c.x, c.a, c.b);
-    Outcome strict{};
-    if (!testing_support::runs_without_trap([&] { strict = evaluate(c.x, c.a, c.b); })) {
-      ADD_FAILURE() << name << " traps under the strict control word";
-      continue;
-    }
-    const Outcome masked = evaluate(c.x, c.a, c.b);
-    EXPECT_EQ(strict.status, masked.status) << name;
-    EXPECT_TRUE(hostile::identical(strict.result, masked.result)) << name;
-    EXPECT_TRUE(hostile::identical(strict.density, masked.density)) << name;
-    EXPECT_EQ(strict.status, c.status) << name;
-    EXPECT_TRUE(hostile::meets(strict.result, c.result)) << name << " result " << strict.result;
-    EXPECT_TRUE(hostile::meets(strict.density, c.density)) << name << " density " << strict.density;
+    EXPECT_TRUE(hostile::behaves(
+        hostile::call("incomplete_beta", c.x, c.a, c.b),
+        [&] {
+          const Outcome o = evaluate(c.x, c.a, c.b);
+          return hostile::Outcome<double>{o.status, {{"result", o.result}, {"density", o.density}}};
+        },
+        c.status, {c.result, c.density}));
   }
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/kernels/hostile.hpp"
+#include "tests/support/hostile.hpp"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -188,14 +189,34 @@ TEST_F(NormalMixtureTest, ValidationCodesInTheirOrder) {
   }
 }
 
-TEST_F(NormalMixtureTest, NoComponentsGiveTheLogOfZeroAndNegativeCountsTheirCode) {
+TEST_F(NormalMixtureTest, NoComponentsGiveTheLogOfZero) {
   NormalMixture m{};
   EXPECT_EQ(vorlanx::normal_mixture(&m), 0);
   EXPECT_EQ(m.log_lower, vorlanx::kLogZero);
   EXPECT_EQ(m.log_upper, vorlanx::kLogZero);
   EXPECT_EQ(m.log_density, vorlanx::kLogZero);
-  m.component_count = -1;
-  EXPECT_EQ(vorlanx::normal_mixture(&m), -10);
+}
+
+// A negative count n gives the code 10 n, saturated at INT32_MIN from
+// n = -214748365 on, in both modes, and leaves the record unmarked.
+TEST_F(NormalMixtureTest, NegativeCountsGiveTheirCode) {
+  const struct {
+    int32_t count, code;
+  } cases[] = {{-1, -10},
+               {-214748364, -2147483640},
+               {-214748365, INT32_MIN},
+               {-1431655766, INT32_MIN},
+               {INT32_MIN, INT32_MIN}};
+  for (const auto& c : cases) {
+    for (int32_t options : {0, vorlanx::MIXTURE_QUANTILE}) {
+      NormalMixture m{};
+      m.options = options;
+      m.component_count = c.count;
+      m.probability = 0.5;
+      EXPECT_EQ(vorlanx::normal_mixture(&m), c.code) << c.count << " options " << options;
+      EXPECT_EQ(m.flags, 0) << c.count << " marked as validated";
+    }
+  }
 }
 
 TEST_F(NormalMixtureTest, SortsOnlyInQuantileMode) {

@@ -2,17 +2,17 @@
 // zero-divide and overflow traps enabled), on hostile arguments: extreme
 // magnitudes, subnormals, +-0, +-inf, quiet NaN, the edges where a result
 // leaves the double range, and mixtures with zero, tiny and huge weights,
-// means and standard deviations. Each table names the input that traps; the
-// values and statuses are those the routines give with every exception
-// masked (+-inf, 0, NaN), and where a value has a meaning it is checked.
-#include "tests/support/strict_control_word.hpp"
-
+// means and standard deviations. Each table's rows run through
+// hostile::behaves, which names an input that traps: the values and
+// statuses are those the routines give with every exception masked (+-inf,
+// 0, NaN, and where a value has a meaning, that value). The sweep of
+// hostile pairings holds that nothing traps and the statuses lie in their
+// sets.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,48 +22,34 @@
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_mixture.hpp"
 #include "normal/normal_quantile.hpp"
+#include "tests/support/hostile.hpp"
 #include "tools/accuracy/normal_rows.hpp"
 
 namespace {
 
 using accuracy::Components;
+using hostile::behaves;
+using hostile::call;
+using hostile::Expected;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::kUnwritten;
+using hostile::Outcome;
+using hostile::text;
+using testing_support::runs_without_trap;
 using vorlanx::kLogZero;
 using vorlanx::NormalMixture;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMax = DBL_MAX;
 constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 constexpr double kLogHalf = -0.6931471805599453;
 constexpr double kLogSqrtTwoPi = 0.9189385332046728;
 
-// runs_without_trap with one more x87 operation after f: an exception raised
-// by f's last instruction is pending until the next one, which delivers it.
-template <typename F>
-bool strictly(F f) {
-  return testing_support::runs_without_trap([&] {
-    f();
-    volatile long double settle = 1;
-    settle = settle * 1;
-  });
-}
-
-std::string text(double x) {
-  std::ostringstream out;
-  out.precision(17);
-  out << x;
-  return out.str();
-}
-
-// NaN expects a NaN, 0 and +-inf themselves, anything else agreement to 4 ulps.
-void expect_value(double got, double expected, const std::string& what) {
-  if (std::isnan(expected)) {
-    EXPECT_TRUE(std::isnan(got)) << what << ": " << got;
-  } else if (expected == 0 || std::isinf(expected)) {
-    EXPECT_EQ(got, expected) << what;
-  } else {
-    EXPECT_DOUBLE_EQ(got, expected) << what;
-  }
+// NaN expects a NaN, 0 and +-inf themselves, anything else agreement to
+// within 4 ulps (2^-51 relative).
+Expected documented(double v) {
+  if (std::isnan(v) || v == 0 || std::isinf(v)) return hostile::exactly(v);
+  return hostile::near(v, 0x1p-51L);
 }
 
 // -x^2/2 - ln sqrt(2 pi) at the largest x where it is a double
@@ -91,16 +77,15 @@ TEST(StrictControlWord, LogNormalTails) {
       {kNaN, kNaN, kNaN, kNaN},
   };
   for (const auto& c : cases) {
-    double lower = 1, upper = 1, density = 1;
-    int32_t status = -1;
-    ASSERT_TRUE(strictly([&] {
-      status = vorlanx::log_normal_tails(c.x, &lower, &upper, &density);
-    })) << "trap at x="
-        << text(c.x);
-    EXPECT_EQ(status, 0) << text(c.x);
-    expect_value(lower, c.lower, "log_lower at x=" + text(c.x));
-    expect_value(upper, c.upper, "log_upper at x=" + text(c.x));
-    expect_value(density, c.density, "log_density at x=" + text(c.x));
+    EXPECT_TRUE(behaves(
+        call("log_normal_tails", c.x),
+        [&] {
+          double lower = kUnwritten, upper = kUnwritten, density = kUnwritten;
+          const int32_t status = vorlanx::log_normal_tails(c.x, &lower, &upper, &density);
+          return Outcome<double>{
+              status, {{"log_lower", lower}, {"log_upper", upper}, {"log_density", density}}};
+        },
+        0, {documented(c.lower), documented(c.upper), documented(c.density)}));
   }
 }
 
@@ -125,16 +110,14 @@ TEST(StrictControlWord, MillsRatio) {
       {kNaN, kNaN, 0},
   };
   for (const auto& c : cases) {
-    double ratio = 1;
-    int32_t status = -1;
-    ASSERT_TRUE(strictly([&] { status = vorlanx::mills_ratio(c.x, &ratio); }))
-        << "trap at x=" << text(c.x);
-    EXPECT_EQ(status, 0) << text(c.x);
-    if (c.relative > 0) {
-      EXPECT_NEAR(ratio / c.ratio, 1.0, c.relative) << text(c.x);
-    } else {
-      expect_value(ratio, c.ratio, "ratio at x=" + text(c.x));
-    }
+    EXPECT_TRUE(
+        behaves(call("mills_ratio", c.x),
+                [&] {
+                  double ratio = kUnwritten;
+                  const int32_t status = vorlanx::mills_ratio(c.x, &ratio);
+                  return Outcome<double>{status, {{"ratio", ratio}}};
+                },
+                0, {c.relative > 0 ? hostile::near(c.ratio, c.relative) : documented(c.ratio)}));
   }
 }
 
@@ -162,9 +145,9 @@ TEST(StrictControlWord, NormalQuantile) {
       {kInf, kNaN},
   };
   for (const auto& c : cases) {
-    double z = 0;
-    ASSERT_TRUE(strictly([&] { z = vorlanx::normal_quantile(c.p); })) << "trap at p=" << text(c.p);
-    expect_value(z, c.z, "quantile at p=" + text(c.p));
+    EXPECT_TRUE(behaves(
+        call("normal_quantile", c.p), [&] { return vorlanx::normal_quantile(c.p); },
+        documented(c.z)));
   }
 }
 
@@ -219,10 +202,9 @@ TEST(StrictControlWord, InverseGaussian) {
       {2.0, 1e308, 1},
   };
   for (const auto& c : cases) {
-    double cdf = -1;
-    ASSERT_TRUE(strictly([&] { cdf = vorlanx::inverse_gaussian_cdf(c.x, c.lambda); }))
-        << "trap at x=" << text(c.x) << " lambda=" << text(c.lambda);
-    expect_value(cdf, c.cdf, "F at x=" + text(c.x) + " lambda=" + text(c.lambda));
+    EXPECT_TRUE(behaves(
+        call("inverse_gaussian_cdf", c.x, c.lambda),
+        [&] { return vorlanx::inverse_gaussian_cdf(c.x, c.lambda); }, documented(c.cdf)));
   }
 }
 
@@ -243,7 +225,10 @@ std::string describe(const Components& c) {
 
 // Distribution mode: steps (zero and subnormal deviations act as 1e-8),
 // deviations so large that the whole line is near the mean, infinite
-// deviations and means, and a weight of the smallest subnormal.
+// deviations and means, a weight of the smallest subnormal, and points so
+// far beyond every component (|x - mu| / sigma above about 1e154) that each
+// component's far tail has the log -inf, whose exponential in the log-sum
+// is 0: the tails are the logs of 1 and 0.
 TEST_F(StrictMixture, DistributionModeValues) {
   const Components zero{{0.5, 0.5}, {0, 1}, {0, 0}};
   const Components subnormal{{0.5, 0.5}, {0, 1}, {kTiny, kTiny}};
@@ -252,6 +237,7 @@ TEST_F(StrictMixture, DistributionModeValues) {
   const Components extreme_means{{0.5, 0.5}, {-kMax, kMax}, {1, 1}};
   const Components infinite_means{{0.5, 0.5}, {-kInf, kInf}, {1, 1}};
   const Components tiny_weight{{kTiny, 1}, {0, 1}, {1, 1}};
+  const Components steps{{1, 3.8410987600596994e-312}, {1, 0}, {0, 0}};
   const double ln_quarter = std::log(0.25), ln_three_quarters = std::log(0.75);
   const struct {
     const Components* c;
@@ -274,18 +260,22 @@ TEST_F(StrictMixture, DistributionModeValues) {
       {&extreme_means, kInf, 0, kLogZero, kLogZero},
       {&infinite_means, 0.0, kLogHalf, kLogHalf, kLogZero},
       {&tiny_weight, 1e300, 0, kLogZero, kLogZero},
+      {&steps, 9.2127843688821289e+252, 0, kLogZero, kLogZero},
+      {&steps, -1e200, kLogZero, 0, kLogZero},
   };
   for (const auto& c : cases) {
-    Components comps = *c.c;
-    NormalMixture m = accuracy::mixture_record(comps, 0);
-    m.point = c.x;
-    int32_t status = -1;
-    const std::string what = describe(*c.c) + " x=" + text(c.x);
-    ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); })) << "trap:" << what;
-    EXPECT_EQ(status, 0) << what;
-    expect_value(m.log_lower, c.lower, "log_lower" + what);
-    expect_value(m.log_upper, c.upper, "log_upper" + what);
-    expect_value(m.log_density, c.density, "log_density" + what);
+    EXPECT_TRUE(behaves("normal_mixture of" + describe(*c.c) + " at x " + text(c.x),
+                        [&] {
+                          Components comps = *c.c;
+                          NormalMixture m = accuracy::mixture_record(comps, 0);
+                          m.point = c.x;
+                          const int32_t status = vorlanx::normal_mixture(&m);
+                          return Outcome<double>{status,
+                                                 {{"log_lower", m.log_lower},
+                                                  {"log_upper", m.log_upper},
+                                                  {"log_density", m.log_density}}};
+                        },
+                        0, {documented(c.lower), documented(c.upper), documented(c.density)}));
   }
 }
 
@@ -295,16 +285,23 @@ TEST_F(StrictMixture, DistributionModeValues) {
 // extended range.
 TEST_F(StrictMixture, NewtonStepBeyondTheExtendedRange) {
   for (double p : {2.0522703731354433e-289, 1e-300, 1e-200}) {
-    Components c{{0.2745121224253784, 9.748695283e-315, 0.0},
-                 {3.635883331298828e-06, 7.22497044664977e-310, 0.0},
-                 {0.0, 0.0, 0.0}};
-    NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
-    m.flags = vorlanx::MIXTURE_VALIDATED;
-    m.probability = p;
-    int32_t status = -1;
-    ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); })) << "trap at p=" << text(p);
-    EXPECT_TRUE(status == 0 || status == 1) << text(p);
-    EXPECT_EQ(m.search_mode, vorlanx::MODE_LOWER_TAIL);
+    Outcome<double> strict;
+    ASSERT_TRUE(hostile::runs_alike(
+        "normal_mixture quantile at p " + text(p),
+        [&] {
+          Components c{{0.2745121224253784, 9.748695283e-315, 0.0},
+                       {3.635883331298828e-06, 7.22497044664977e-310, 0.0},
+                       {0.0, 0.0, 0.0}};
+          NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+          m.flags = vorlanx::MIXTURE_VALIDATED;
+          m.probability = p;
+          const int32_t status = vorlanx::normal_mixture(&m);
+          return Outcome<double>{
+              status, {{"point", m.point}, {"search_mode", static_cast<double>(m.search_mode)}}};
+        },
+        &strict));
+    EXPECT_TRUE(strict.status == 0 || strict.status == 1) << text(p);
+    EXPECT_EQ(strict.values[1].value, vorlanx::MODE_LOWER_TAIL) << text(p);
   }
 }
 
@@ -334,7 +331,7 @@ TEST_F(StrictMixture, HostileComponentsRaiseNoTrap) {
                 m.flags = flags;
                 m.point = x;
                 int32_t status = -1;
-                ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); }))
+                ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::normal_mixture(&m); }))
                     << "trap in distribution mode:" << what << " x=" << text(x);
                 EXPECT_FALSE(m.log_lower > 0 || m.log_upper > 0) << what << " x=" << text(x);
                 // The probe of the search, in each mode and an unknown one.
@@ -342,7 +339,7 @@ TEST_F(StrictMixture, HostileComponentsRaiseNoTrap) {
                 vorlanx::ProbeArrays a{};
                 a.X[2] = x;
                 m.search_mode = mode;
-                ASSERT_TRUE(strictly([&] {
+                ASSERT_TRUE(runs_without_trap([&] {
                   status = vorlanx::mixture_probe(&m, 2, a.X, a.F, a.D, a.L, a.U);
                 })) << "trap in mixture_probe:"
                     << what << " x=" << text(x) << " mode " << mode;
@@ -356,7 +353,7 @@ TEST_F(StrictMixture, HostileComponentsRaiseNoTrap) {
                 m.flags = flags;
                 m.probability = p;
                 int32_t status = -1;
-                ASSERT_TRUE(strictly([&] { status = vorlanx::normal_mixture(&m); }))
+                ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::normal_mixture(&m); }))
                     << "trap in quantile mode:" << what << " p=" << text(p);
                 if (flags != 0) {
                   EXPECT_TRUE(status == 0 || status == 1) << what << " p=" << text(p);
