@@ -1,6 +1,7 @@
 #include "beta/beta_distribution.hpp"
 
 #include "beta/beta_log_tails.hpp"
+#include "kernels/constants.hpp"
 #include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
@@ -12,10 +13,10 @@ namespace vorlanx {
 
 namespace {
 
-// Ends of the search interval: 2.2250738585072014e-293 (DBL_MIN * 1e15)
-// and 1 - 100 * 2^-53.
-constexpr double kXLow = 2.2250738585072014e-293;
-constexpr double kXHigh = 0.9999999999999889;
+// Ends of the search interval: DBL_MIN * 1e15 (2.2250738585072014e-293)
+// and 1 - 100 * 2^-53 (0.9999999999999889).
+constexpr double kXLow = kSmallestNormal * 1e15;
+constexpr double kXHigh = 1.0 - 100 * 0x1p-53;
 
 // Abramowitz and Stegun 26.2.22: the normal deviate of an upper tail q,
 // t = sqrt(-2 ln q), y = t - (c0 + c1 t) / (1 + d1 t + d2 t^2).

@@ -1,6 +1,6 @@
 #include "beta/beta_log_tails.hpp"
 
-#include "beta/double_range.hpp"
+#include "kernels/double_range.hpp"
 #include "beta/trapezoid.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
@@ -14,8 +14,8 @@ namespace vorlanx {
 namespace {
 
 // The continued fraction's tolerance is raised to at least this
-// (2^-51 + 2^-53).
-constexpr double kMinTolerance = 5.551115123125785e-16;
+// (2^-51 + 2^-53 and two units in the last place).
+constexpr double kMinTolerance = 0x1.4000000000002p-51;
 constexpr double kMinLowerBound = 1.491668147e-154;
 
 // The integration of the beta-prime density: relative tolerance, halving

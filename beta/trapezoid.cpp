@@ -1,6 +1,7 @@
 #include "beta/trapezoid.hpp"
 
-#include "beta/double_range.hpp"
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
@@ -12,8 +13,9 @@ namespace {
 // Share of the tolerance that three consecutive negligible terms may carry
 // (this 14-digit value, not 1/3 to full precision).
 constexpr double kTailShare = 0.33333333333333;
-// Bound on running sums and on the substitution variable: 2^512.
-constexpr double kSumLimit = 1.3407807929942596e+154;
+// Bound on running sums and on the substitution variable: 2^512 (the
+// double below it).
+constexpr double kSumLimit = 0x1.fffffffffffffp511;
 // Node count of each side of the first pass before truncation.
 constexpr int32_t kFirstPassCount = 10000;
 // Per-side node limit: evaluation_limit, at least 32767. Capped at 2^29 so
@@ -21,7 +23,6 @@ constexpr int32_t kFirstPassCount = 10000;
 constexpr int32_t kMinEvaluationLimit = 32767;
 constexpr int32_t kMaxEvaluationLimit = 536870912;
 // A centre term must be at least 1 / tolerance / DBL_MAX.
-constexpr double kLargestDouble = 1.7976931348623157e+308;
 // Kind 3: a centre within this relative distance of b maps to t_c = 1.
 constexpr double kCentreNearUpper = 1.053671212772351e-8;
 // Rescaling factors e^d: below e^kLogSmallestNormal taken as 0; at or

@@ -9,6 +9,7 @@
 // with t1 = (N - n1) Pa1, t2 = (N - n1 - n2) Pa2.
 #include "function/outgoing_quality.hpp"
 
+#include "kernels/constants.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"

@@ -9,6 +9,7 @@
 // within about 2e-16 absolute everywhere.
 #include "kernels/error_function.hpp"
 
+#include "kernels/constants.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/polynomial.hpp"
 
@@ -20,8 +21,6 @@ constexpr double kFirstIntervalBound = 0.46875;
 constexpr double kSecondIntervalBound = 4.0;
 constexpr double kSmallArgument = 4.2e-16;             // below it x^2 is taken as 0
 constexpr double kLargeArgument = 1003.7843389117924;  // above it erfc is 0 unevaluated
-constexpr double kOneOverSqrtPi = 0.5641895835477563;
-constexpr double kOneOverSqrtTwo = 0.7071067811865476;
 
 // The coefficient tables in the order the Horner loops consume them.
 // First interval, erf(x) = x A(x^2) / B(x^2):

@@ -34,15 +34,6 @@ inline long double floor_extended(long double t) {
 // exactly; e^-inf = 0, e^inf = inf, a NaN gives NaN.
 long double exponential(double x);
 
-// ln of the smallest normal double, to the digits the routines use: below
-// it e^x is a subnormal or 0 in double, and a term or a density is taken as 0.
-constexpr double kLogSmallestNormal = -708.3964185;
-constexpr double kSmallestNormal = 2.2250738585072014e-308;  // 2^-1022
-// 2^1024 - 2^970, halfway between the largest double and 2^1024: an
-// extended value of this magnitude or more rounds to an infinity in double
-// (and raises overflow), a smaller one to a finite double.
-constexpr long double kDoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
-
 // x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in
 // exponential (+inf from t >= 16384 on). Negative x: y must be an integer in
 // the int32 range, the sign follows its parity. Zero x: +0 for y > 0. Domain

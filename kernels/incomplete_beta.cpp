@@ -11,6 +11,8 @@
 // (Abramowitz and Stegun 26.6.15) takes over.
 #include "kernels/incomplete_beta.hpp"
 
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
@@ -21,11 +23,11 @@ namespace vorlanx {
 namespace {
 
 // 2^-50 and two units in the last place.
-constexpr double kConvergenceTolerance = 8.881784197001256e-16;
+constexpr double kConvergenceTolerance = 0x1.0000000000002p-50;
 constexpr int32_t kRescaleLimit = 354;
 constexpr double kSmallestUnscaled = 0x1p-355;  // 2^(-kRescaleLimit - 1)
 constexpr double kLargestUnscaled = 0x1p354;    // 2^kRescaleLimit
-constexpr double kZeroDenominatorApproximant = 1.7976931348623157e308;
+constexpr double kZeroDenominatorApproximant = kLargestDouble;
 constexpr int kPassLimit = 400;  // value of the pass counter that abandons the fraction
 constexpr double kFallbackLarge = 5000.0;
 constexpr double kFallbackSmall = 100.0;

@@ -1,6 +1,7 @@
 // The log-gamma family in extended precision.
 #include "kernels/log_gamma.hpp"
 
+#include "kernels/constants.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/polynomial.hpp"
 #include "kernels/x87.hpp"
@@ -10,11 +11,9 @@ namespace vorlanx {
 namespace {
 
 // 2^-53 and two units in the last place: x counts as 1, 2 or a half-integer.
-constexpr double kEqualityTolerance = 1.110223024625157e-16;
+constexpr double kEqualityTolerance = 0x1.0000000000002p-53;
 constexpr double kStirlingSwitch = 15.0;
-constexpr double kLogSqrtTwoPi = 0.9189385332046728;
 constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
-constexpr double kLn2 = 0.6931471805599453;
 
 // Stirling's series: c_k = B(2k) / (2k (2k - 1)), k = 1..6, in Horner order
 // from c6 down to c1.
@@ -143,12 +142,6 @@ long double log_one_plus(double x) {
   const long double u2 = u * u;
   const double ud = static_cast<double>(u);
   return ud + u2 * ud * (kQ0 + kQ1 * u2) / (1.0L + kQ2 * u2);
-}
-
-long double log_add_exp(double a, double b) {
-  if (a > b) return a + log_one_plus(static_cast<double>(exponential(b - a)));
-  if (a < b) return b + log_one_plus(static_cast<double>(exponential(a - b)));
-  return a + kLn2;
 }
 
 // Kept out of line: inlined into incomplete_beta, its extended values and

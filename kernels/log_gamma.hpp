@@ -1,5 +1,5 @@
-// The log-gamma family: ln Gamma, the Stirling remainder, ln(1 + x),
-// ln(e^a + e^b) and ln B(a, b), in extended precision.
+// The log-gamma family: ln Gamma, the Stirling remainder, ln(1 + x) and
+// ln B(a, b), in extended precision.
 #pragma once
 
 namespace vorlanx {
@@ -29,8 +29,6 @@ long double log_gamma(double x, StirlingMemo* memo = nullptr);
 long double log_gamma_correction(double x);
 // ln(1 + x) for x > -1, accurate near 0; -1 gives -inf, below -1 NaN.
 long double log_one_plus(double x);
-// ln(e^a + e^b) without overflow.
-long double log_add_exp(double a, double b);
 // ln B(a, b) for a, b > 0; +99.0 for a <= 0, b <= 0 or NaN. With a memo,
 // the Stirling correction of a + b as log_gamma has it. -inf where the
 // large-parameter form's terms leave the double range: an infinite shape,

@@ -3,7 +3,7 @@
 //
 // Component k has weight w_k, mean mu_k and standard deviation sigma_k;
 // F(x) = sum w_k Phi((x - mu_k)/sigma_k), f(x) = sum (w_k/sigma_k) phi(...).
-// Sums are formed on the log scale from kLogZero (normal/log_normal_tails.hpp),
+// Sums are formed on the log scale from kLogZero (kernels/log_scale.hpp),
 // so tails far below the smallest double stay usable.
 #pragma once
 
@@ -79,10 +79,6 @@ int32_t mixture_log_tails(NormalMixture* mixture);
 // for another search_mode, after L, U and D have been stored.
 int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F, double* D,
                       double* L, double* U);
-
-// ln(e^a + e^b) by log_add_exp; with clamp = 1 a positive result (a log
-// probability above 0) becomes 0.
-double log_add_exp_clamped(double a, double b, int32_t clamp);
 
 // The entry. Validates the components unless MIXTURE_VALIDATED is set, then
 // evaluates mixture_log_tails (distribution mode) or finds the point where

@@ -1,10 +1,11 @@
 // The standard normal quantile.
 #include "normal/normal_quantile.hpp"
 
+#include "kernels/constants.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
 #include "kernels/polynomial.hpp"
-#include "normal/double_range.hpp"
+#include "kernels/double_range.hpp"
 #include "normal/log_normal_tails.hpp"
 
 namespace vorlanx {
@@ -43,9 +44,10 @@ constexpr long double kTailQ[] = {
 constexpr double kSearchTolerance = 1e-12;
 constexpr int kSearchSteps = 30;
 // The previous ln Phi before the first step: no test can pass against it.
-constexpr double kNoPreviousTail = 1.3407807929942596e+154;
-// The search's fallback is the quantile of this p, by the asymptote.
-constexpr double kFallbackProbability = 2.2250738585072014e-306;
+constexpr double kNoPreviousTail = 0x1.fffffffffffffp511;
+// The search's fallback is the quantile of this p (DBL_MIN * 100), by the
+// asymptote.
+constexpr double kFallbackProbability = kSmallestNormal * 1e2;
 
 double search_fallback() {
   return -x87::square_root(-2 * x87::natural_log(kFallbackProbability));

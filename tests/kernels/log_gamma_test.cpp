@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernels/log_scale.hpp"
 #include "tests/kernels/hostile.hpp"
 
 namespace {
