@@ -33,13 +33,4 @@ int32_t incomplete_beta(double x, double a, double b, double* result, double* de
 int32_t incomplete_beta(const BetaPoint& point, double a, double b, StirlingMemo* memo,
                         double* result, double* density);
 
-// The continued fraction f of Abramowitz and Stegun 26.5.9 in t = y / (1 - y),
-// I_y(s, q) = y^s (1 - y)^(q-1) / (s B(s, q)) * f, by the forward recurrence
-// rescaled by powers of two. Stops before a pass when two successive
-// approximants agree to `tolerance` relative, or when that test is
-// unordered (f NaN), and returns true with *value = f; returns false, *value
-// unwritten, when 399 passes did not settle it. Shared with beta_log_tails.
-bool beta_continued_fraction(double s, double q, double y, double one_minus_y, double tolerance,
-                             double* value);
-
 }  // namespace vorlanx

@@ -9,6 +9,7 @@
 
 #include "kernels/log_scale.hpp"
 #include "host/host.hpp"
+#include "kernels/beta_fraction.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "tools/accuracy/beta_rows.hpp"
 
@@ -68,7 +69,7 @@ TEST_F(BetaLogTails, FailuresAreWhereEveryMethodFails) {
     SCOPED_TRACE("line " + std::to_string(r.line));
     double p, d;
     EXPECT_EQ(vorlanx::incomplete_beta(x, a, b, &p, &d), -1);
-    EXPECT_FALSE((a > 5000 && b > 100) || (b > 5000 && a > 100));
+    EXPECT_FALSE(vorlanx::paulson_applies(a, b));
     EXPECT_EQ(record.x, x);
     EXPECT_EQ(record.a, a);
     EXPECT_EQ(record.b, b);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernels/beta_fraction.hpp"
 #include "tests/kernels/hostile.hpp"
 #include "tools/accuracy/kernel_rows.hpp"
 
