@@ -17,7 +17,9 @@ constexpr int32_t BETA_QUANTILE = 4;     // x with P(X <= x) = p
 
 // Owned by the caller, who clears it before the first request, sets flags,
 // a, b, tolerance and x or p, and reads the results. The working fields
-// carry nothing from one call to the next, except the moment cache.
+// carry nothing from one call to the next, except the moment cache. The
+// fields are in the record's documented order; those marked "layout" are
+// written and never read by the routines, and stay for that order.
 struct BetaDistribution {
   int32_t flags;               // request bits; 0 is taken as BETA_TAILS and written back
   double x;                    // point of a tails or density request; quantile result
@@ -28,7 +30,7 @@ struct BetaDistribution {
   double log_density;          // ln of the density at x
   double tolerance;            // relative tolerance of the tails' continued fraction (raised in
                                // place to at least 5.551115123125785e-16) and of the secant test
-  double cf_value;             // working: the continued fraction, then the log tail
+  double cf_value;             // working: the log tail from the fraction (layout)
   double one_minus_x;          // working: 1 - x of the working problem
   double a_aux;                // working: a - 1, or the unshifted a
   double b_minus_1;            // working: b - 1 of the integrated problem
@@ -46,7 +48,7 @@ struct BetaDistribution {
   int32_t moments_cached;      // 1 once mean and sd are computed; they are not recomputed
   double mean;                 // a / (a + b)
   double sd;                   // sqrt(a b / (a + b)^2 / (a + b + 1))
-  double lower_bound;          // raised to at least 1.491668147e-154 by the tails; not used
+  double lower_bound;          // raised to at least 1.491668147e-154 by the tails (layout)
   double search_tolerance;     // quantile: relative tolerance of the secant variable
   double start_value;          // quantile: the analytic start value
   double work_p;               // quantile: p, or 1 - p when reflected
@@ -57,8 +59,8 @@ struct BetaDistribution {
   double x_low;                // quantile: lower end of the search, 2.2250738585072014e-293
   double x_high;               // quantile: upper end of the search, 1 - 100 * 2^-53
   double log_p;                // quantile: ln p
-  double cdf_at_x_low;         // quantile: P(X <= x_low)
-  double cdf_at_x_high;        // quantile: P(X <= x_high)
+  double cdf_at_x_low;         // quantile: P(X <= x_low) (layout)
+  double cdf_at_x_high;        // quantile: P(X <= x_high) (layout)
 };
 
 // ln f(x) = (a - 1) ln x + (b - 1) ln(1 - x) - ln B(a, b), with ln(1 - x) by

@@ -41,23 +41,11 @@ double level(const QuadratureWork* w) {
   return static_cast<double>(log_magnitude * w->inv_log_base + w->exponent);
 }
 
-// One side of a pass at the current step: nodes t0 +- (k - 1) * step from
-// the centre (kind 1), or t0 * e^(+-(k - 1) * step) times the centre.
-// direction is +1 for the right side, -1 for the left.
-int32_t sweep_side(int32_t truncate, int32_t* count, double direction, QuadratureWork* w) {
-  double factor, t0;
-  if (w->range_kind == kRangeWholeLine) {
-    factor = direction * w->step;
-    t0 = direction * w->next_step;
-  } else {
-    factor = exponential_as_double(direction * w->step);
-    t0 = exponential_as_double(direction * w->next_step);
-  }
-  return trapezoid_sweep(truncate, count, factor, t0, w);
-}
-
-}  // namespace
-
+// One weighted term w f(x) at *t into *value, then advances *t (by +factor
+// in kind 1, by *factor otherwise). At the end of the range (x equal to an
+// end point) the term is 0 and *t stays; endpoint_status is returned when
+// the last term is still above |reference| * tolerance. 0, 1 (integrand
+// failure, or *t beyond 2^512) or endpoint_status.
 int32_t trapezoid_term(double* value, double* t, double factor, QuadratureWork* w) {
   double term = 0.0;
   int32_t status = 0;
@@ -97,6 +85,11 @@ int32_t trapezoid_term(double* value, double* t, double factor, QuadratureWork* 
   return 0;
 }
 
+// The terms of one side: t starts at t0 + t_c (kind 1) or t0 * t_c and
+// advances by factor; adds up to *count + 1 terms to `sum`. With truncate
+// set, stops when three consecutive terms are below tail_tolerance |sum|
+// and stores their index into *count. 0, or 1 on failure (overflow set when
+// the sum exceeded 2^512).
 int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double t0,
                         QuadratureWork* w) {
   // Magnitudes of the two previous terms; starting this large, they keep the
@@ -144,6 +137,24 @@ int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double 
   }
 }
 
+// One side of a pass at the current step: nodes t0 +- (k - 1) * step from
+// the centre (kind 1), or t0 * e^(+-(k - 1) * step) times the centre.
+// direction is +1 for the right side, -1 for the left.
+int32_t sweep_side(int32_t truncate, int32_t* count, double direction, QuadratureWork* w) {
+  double factor, t0;
+  if (w->range_kind == kRangeWholeLine) {
+    factor = direction * w->step;
+    t0 = direction * w->next_step;
+  } else {
+    factor = exponential_as_double(direction * w->step);
+    t0 = exponential_as_double(direction * w->next_step);
+  }
+  return trapezoid_sweep(truncate, count, factor, t0, w);
+}
+
+// The first pass at step next_step: converts the centre to the substitution
+// variable (when truncate is set), evaluates the centre and both sides with
+// truncation, and leaves h * sum in `estimate`. 0, or 1 on failure.
 int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
   w->step = w->next_step;
   if (truncate) {
@@ -179,6 +190,8 @@ int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
   if (w->range_kind == kRangeInterval) w->estimate = w->width * w->estimate;
   return 0;
 }
+
+}  // namespace
 
 int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
   // No tolerance at or below 0 (or NaN) can be met, a step at or below 0
