@@ -255,9 +255,12 @@ int32_t beta_log_density(double x, double a, double b, double* out) {
     }
     value = x87::natural_log(other);
   } else {
-    // An infinite shape, or shapes whose sum overflows, leave ln B(a, b)
-    // undefined.
-    if (!is_finite(a + b)) return 1;
+    // An infinite shape leaves ln B(a, b) undefined. Where ln B comes from
+    // log_beta's extended form (a + b beyond DBL_MAX, the smaller shape
+    // above about 2.5e305), the terms, each that large, cancel to a log
+    // density that keeps none of their digits (355 at x = 1/2 for
+    // a = b = 1e308, from terms of -1.4e308).
+    if (!is_finite(a + b) || log_beta_in_extended_form(a, b)) return 1;
     value = (a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) - log_beta(a, b);
   }
   // No finite double: ln b for b = inf at x = 0, or a logarithm beyond the

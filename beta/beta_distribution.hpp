@@ -68,9 +68,11 @@ struct BetaDistribution {
 // for a = 1 (ln b), at x = 1 only for b = 1 (ln a); every other end point
 // gives the host's missing value, copied bit for bit, with status 0.
 // Returns 1, *out unwritten, for x < 0, x > 1, a <= 0, b <= 0 or a NaN,
-// and where the logarithm is not a finite double: an infinite shape, shapes
-// whose sum overflows, or a logarithm beyond the double range (shapes near
-// 1e308). Shapes up to 2147483647 always give a finite logarithm.
+// and where the logarithm is no finite double it can give: an infinite
+// shape; shapes whose ln B needs log_beta's extended form (a + b beyond
+// DBL_MAX, the smaller shape above about 2.5e305), where the terms cancel
+// to a log density without any of their digits; a logarithm beyond the
+// double range. Shapes up to 2147483647 always give a finite logarithm.
 // Accuracy (tests/data/beta_tails.csv), as the density's relative error:
 // 8.4e-13 for shapes up to 1e3, 3.2e-9 up to 1e7, 1.4e-6 at 2e9 (the double
 // rounding of ln B(a, b)).

@@ -144,6 +144,49 @@ long double log_one_plus(double x) {
   return ud + u2 * ud * (kQ0 + kQ1 * u2) / (1.0L + kQ2 * u2);
 }
 
+namespace {
+
+// The first sum of the large-parameter form of ln B(p, q), p >= q,
+//   T = (s - 0.5) ln(1 - q/s) - q ln p + q,
+// with s = p + q a finite double, in extended precision. It lies below 0.
+long double large_parameter_sum(double p, double q, double s) {
+  return (s - 0.5L) * log_one_plus(-q / s) - q * x87::natural_log(p) + q;
+}
+
+// Whether the large-parameter form in double holds for p >= 15: s = p + q
+// and T (computed when s is finite) inside the double range. It fails where
+// p + q overflows (an infinite p included) and from a smaller shape of
+// about 2.5e305 on, where T would round to -inf.
+bool double_form_holds(double s, long double t) {
+  return is_finite(s) && __builtin_isgreater(t, -kDoubleOverflowThreshold);
+}
+
+// ln B(p, q), p >= q, for the shapes beyond the double form: the
+// large-parameter formula with its large terms taken as logarithms of
+// ratios,
+//   ln B = (p - 0.5) ln(1 - q/s) + (q - 0.5) ln(q/s) - 0.5 ln s + ln sqrt(2 pi),
+// in extended precision, where s = p + q may exceed DBL_MAX; ln(1 - q/s) by
+// log_one_plus, which keeps its digits where q is far below p. Stirling's
+// remainders (1/(12 q) and less, below 4e-306 here) lie far below the
+// result's last digit. -inf for an infinite p.
+long double log_beta_of_huge_shapes(double p, double q) {
+  if (!is_finite(p)) return -__builtin_infl();
+  const long double s = p + static_cast<long double>(q);
+  const long double ratio = q / s;
+  return (p - 0.5L) * log_one_plus(static_cast<double>(-ratio)) +
+         (q - 0.5L) * x87::natural_log(ratio) - 0.5L * x87::natural_log(s) + kLogSqrtTwoPi;
+}
+
+}  // namespace
+
+bool log_beta_in_extended_form(double a, double b) {
+  const double p = a > b ? a : b;
+  const double q = a > b ? b : a;
+  const double s = p + q;
+  if (!(q > 0) || !(p >= kStirlingSwitch)) return false;
+  return !double_form_holds(s, is_finite(s) ? large_parameter_sum(p, q, s) : 0.0L);
+}
+
 // Kept out of line: inlined into incomplete_beta, its extended values and
 // the caller's share the eight-register stack, and the spills cost about a
 // tenth of an evaluation of ZELD.
@@ -157,12 +200,11 @@ __attribute__((noinline)) long double log_beta(double a, double b, StirlingMemo*
     return sum - log_gamma(s, memo);
   }
   // Large p: ln Gamma(q) + the Stirling remainders, with the large terms of
-  // ln Gamma(p) - ln Gamma(p + q) cancelled analytically.
-  // T leaves the double range where p + q does (an infinite p included) and
-  // from about q = 2.5e305 on: there T rounds to -inf, and so does ln B.
-  if (!is_finite(s)) return -__builtin_infl();
-  const long double t_extended = (s - 0.5L) * log_one_plus(-q / s) - q * x87::natural_log(p) + q;
-  if (!__builtin_isgreater(t_extended, -kDoubleOverflowThreshold)) return -__builtin_infl();
+  // ln Gamma(p) - ln Gamma(p + q) cancelled analytically, in double where
+  // that form holds.
+  if (!is_finite(s)) return log_beta_of_huge_shapes(p, q);
+  const long double t_extended = large_parameter_sum(p, q, s);
+  if (!double_form_holds(s, t_extended)) return log_beta_of_huge_shapes(p, q);
   const double t = static_cast<double>(t_extended);
   const double with_q = static_cast<double>(t + log_gamma(q));
   const double with_p = static_cast<double>(with_q + stirling_remainder(p));

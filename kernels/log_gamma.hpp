@@ -30,11 +30,18 @@ long double log_gamma_correction(double x);
 // ln(1 + x) for x > -1, accurate near 0; -1 gives -inf, below -1 NaN.
 long double log_one_plus(double x);
 // ln B(a, b) for a, b > 0; +99.0 for a <= 0, b <= 0 or NaN. With a memo,
-// the Stirling correction of a + b as log_gamma has it. -inf where the
-// large-parameter form's terms leave the double range: an infinite shape,
-// a + b beyond DBL_MAX, or the smaller shape above about 2.5e305 (there the
-// form's first sum rounds to -inf in double, though ln B itself may lie in
-// the double range).
+// the Stirling correction of a + b as log_gamma has it. -inf for an
+// infinite shape. Where the large-parameter form's terms leave the double
+// range (log_beta_in_extended_form) the form in extended precision; its
+// value lies beyond the double range where both shapes exceed about
+// 1.3e308 (-2 ln 2 DBL_MAX at DBL_MAX), and a caller tests it before it
+// rounds it to double.
 long double log_beta(double a, double b, StirlingMemo* memo = nullptr);
+// Whether ln B(a, b), a, b > 0, comes from log_beta's extended form: the
+// larger shape at least 15 and a + b beyond DBL_MAX, or the smaller shape
+// above about 2.5e305, where the first sum of the form in double,
+// (s - 0.5) ln(1 - q/s) - q ln p + q, leaves the double range. Shapes up to
+// 2147483647 never take it.
+bool log_beta_in_extended_form(double a, double b);
 
 }  // namespace vorlanx

@@ -29,7 +29,9 @@ that exact double (mpmath.mpf(float)) and written with 25 significant digits.
 Each value is computed twice, at 50 and at 70 decimal digits, and the two must
 agree to a relative 1e-30; a disagreement stops the script.
   - exp, pow, ln Gamma, ln(1 + x), erf, erfc: mpmath's functions.
-  - ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b) with a + b exact.
+  - ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b) with a + b exact
+    (for shapes near DBL_MAX the ln Gamma terms, up to 1.3e311, cancel to
+    ln B of 1e293 and more: 18 of the digits).
   - Phi and 1 - Phi: each from mpmath.erfc directly, never one as 1 minus
     the other.
   - I_x(a, b): the positive-term series
@@ -302,6 +304,12 @@ def log_beta_table(rng):
         pairs.append((a, b))
     for _ in range(40):
         pairs.append((rng.uniform(0.0, 30.0) + 1e-3, rng.uniform(0.0, 30.0) + 1e-3))
+    # Shapes whose ln B needs the large-parameter form in extended precision
+    # (a + b beyond DBL_MAX, or the smaller above about 2.5e305), with ln B
+    # inside the double range; they sort after the others.
+    pairs += [(1e308, 1e308), (3e305, 3e305), (2.6e305, 2.6e305), (1.7976931348623157e308, 1e293),
+              (1.7976931348623157e308, 2.6e305), (1.7976931348623157e308, 2.0 ** 970),
+              (1.2e308, 6e307), (1.5e308, 1e308), (1e308, 3e305)]
     pairs = sorted(set(pairs))
     check = Agreement()
     rows = [[repr(a), repr(b), decimal(check(lambda a, b: (log_beta_mp(mpf(a), mpf(b)),), a, b)[0])]

@@ -75,12 +75,14 @@ TEST_F(BetaDistributionTest, LogDensityRejectsItsDomain) {
   }
 }
 
-// Fuzzing found a density request at x = 2.1e-314, a = 0.3, b = inf that
-// returned status 0 with a NaN: ln B(a, inf) is undefined; at x = 0 with
-// a = 1 the logarithm ln b was +inf. Shapes whose sum
-// overflows do the same, and shapes near 1e308 put the logarithm beyond the
-// double range. Each is a failure, status 1 with nothing written, through
-// the routine and through the dispatcher.
+// A log density without a finite double is a failure, status 1 with
+// nothing written, through the routine and through the dispatcher:
+// ln B(a, inf) is undefined (no NaN at x = 2.1e-314, a = 0.3, b = inf); at
+// x = 0 with a = 1 the logarithm ln b is +inf; where ln B comes from
+// log_beta's extended form (a + b beyond DBL_MAX, the smaller shape above
+// about 2.5e305) the terms, each of that size, cancel to a log density with
+// none of their digits (355 at x = 1/2, a = b = 1e308); (a - 1) ln x at
+// x = 1e-300, a = 1e308 lies beyond the double range.
 TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFailsInsteadOfANaN) {
   const double cases[][3] = {{2.1219957909652723e-314, 0.3, INFINITY},
                              {0.0, 1, INFINITY},
@@ -88,6 +90,8 @@ TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFailsInsteadOfANaN
                              {0.5, INFINITY, 2},
                              {0.5, INFINITY, INFINITY},
                              {0.5, 1e308, 1e308},
+                             {0.5, 3e305, 3e305},
+                             {0.5, 1e308, 3e305},
                              {0.999, 0.3, 1e308},
                              {1e-300, 1e308, 0.5}};
   for (const auto& c : cases) {
