@@ -6,6 +6,7 @@
 
 #include "beta/trapezoid.hpp"
 #include "kernels/beta_fraction.hpp"
+#include "kernels/constants.hpp"
 #include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
@@ -32,6 +33,11 @@ constexpr double kIntegrationBase = 2.718281828459045;
 constexpr double kCentreFactor = 1.1;
 constexpr double kInitialStep = 1.0;
 constexpr int32_t kInitialExponent = -2147483647;
+
+// The least other tail, relative to the size of the log density's terms,
+// that a larger tail computed directly leaves with its digits (about 2^-26
+// relative error).
+constexpr double kOtherTailMargin = 0x1p-26;
 
 // The working problem (x, a, b) becomes the caller's.
 void restore_caller_values(BetaDistribution* r) {
@@ -63,9 +69,10 @@ void store_tails(BetaDistribution* r, double log_tail, bool upper) {
 
 // Method 1: the continued fraction for the upper tail (the working problem
 // (1 - x, b, a)) or the lower one, at a + 1 where the working a is below 1.
-// True with the tails stored; false where the fraction does not settle or
-// its approximant is a NaN. swapped and shifted are clear on return.
-bool tails_by_fraction(BetaDistribution* r, bool upper) {
+// True with the tail's log in *log_tail (and cf_value); false where the
+// fraction does not settle or its approximant is a NaN. swapped and shifted
+// are clear on return.
+bool fraction_log_tail(BetaDistribution* r, bool upper, double* log_tail) {
   restore_caller_values(r);
   r->swapped = 0;
   r->one_minus_x = 1.0 - r->x;
@@ -87,14 +94,26 @@ bool tails_by_fraction(BetaDistribution* r, bool upper) {
         r->shifted
             ? shifted_fraction_bracket(r->shape_sum, r->a, r->x, r->one_minus_x, f) / r->a_aux
             : f / static_cast<long double>(r->a);
-    const double log_tail =
-        static_cast<double>(x87::natural_log(r->x) + r->log_density + x87::natural_log(k));
-    r->cf_value = log_tail;
-    store_tails(r, log_tail, upper);
+    *log_tail = static_cast<double>(x87::natural_log(r->x) + r->log_density + x87::natural_log(k));
+    r->cf_value = *log_tail;
   }
   r->swapped = 0;
   r->shifted = 0;
   return settled;
+}
+
+// Whether the other tail, ln(1 - e^L), holds its digits for the log L of a
+// tail computed directly. Where that tail is the larger one (e^L > 1/2),
+// the other carries L's absolute error, which the rounding of the log
+// density sets: about 2^-53 M, M = |ln f(x)| + |ln B(a, b)| + 1 (the size
+// of its terms). Where 1 - e^L <= -L lies below 2^-26 M it has lost its
+// digits, or holds only the error (for tiny shapes, whose log density is
+// hundreds, a tail of e^-300 would come out as e^-30, or as ln 0).
+bool other_tail_holds(double log_tail, double log_density, double a, double b) {
+  if (log_tail <= -kLn2) return true;
+  const double size =
+      __builtin_fabs(log_density) + __builtin_fabs(static_cast<double>(log_beta(a, b))) + 1.0;
+  return -log_tail >= kOtherTailMargin * size;
 }
 
 // The work record of method 2 for the working problem: the half line
@@ -157,14 +176,24 @@ int32_t tails_of_caller_problem(BetaDistribution* r) {
     r->log_upper = x == 0.0 ? 0.0 : kLogZero;
     return 0;
   }
-  if (tails_by_fraction(r, upper_tail_first(x, a, b))) return 0;
+  const bool upper = upper_tail_first(x, a, b);
+  double log_tail;
+  if (fraction_log_tail(r, upper, &log_tail)) {
+    store_tails(r, log_tail, upper);
+    return 0;
+  }
   if (tails_by_integration(r)) return 0;
   // Method 3: Paulson's approximation for the F statistic of 2a and 2b
   // degrees of freedom, for the caller's problem.
   if (paulson_applies(a, b))
     return log_normal_tails(paulson_deviate(x, a, b), &r->log_lower, &r->log_upper,
                             &r->log_density);
-  return 1;
+  // Last, the fraction on the other tail: where a tiny shape makes the
+  // chosen one fail and defeats the integration, the other may settle.
+  if (!fraction_log_tail(r, !upper, &log_tail) || !other_tail_holds(log_tail, r->log_density, a, b))
+    return 1;
+  store_tails(r, log_tail, !upper);
+  return 0;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // Invariants: status 1 exactly when a or b exceeds 2147483647, with neither
 // output written; otherwise status -1 exactly when x lies outside [0, 1],
 // a <= 0, b <= 0 or an argument is NaN, with the outputs -1.0 and 0.0, or
-// when the continued fraction failed outside the normal fallback (neither
-// shape above 5000 with the other above 100); status 0 gives a result in
+// when the continued fraction failed on both tails outside the normal
+// fallback (neither shape above 5000 with the other above 100); status 0 gives a result in
 // [0, 1] and a density >= 0, 0.0 at x = 0 and x = 1, finite for shapes of at
 // least 1 (a shape below 1 makes it +inf at a subnormal x). With two shapes
 // below 1e-300 the mass sits at the ends: inside the interval the result is

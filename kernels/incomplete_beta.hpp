@@ -25,7 +25,8 @@ BetaPoint beta_point(double x);
 //   the end on x's side of the mean, unless both shapes are tiny).
 // Status 1: a or b above 2147483647; neither output is written.
 // Status -1: x outside [0, 1], a <= 0, b <= 0, a NaN, or the continued
-//   fraction failed outside the normal fallback; outputs -1.0 and 0.0.
+//   fraction failed on both tails outside the normal fallback; outputs
+//   -1.0 and 0.0.
 int32_t incomplete_beta(double x, double a, double b, double* result, double* density);
 // The same at a point formed by beta_point; with a memo (null: none), the
 // Stirling correction of a + b that log_beta uses comes from it as

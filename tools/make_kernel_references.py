@@ -47,8 +47,10 @@ agree to a relative 1e-30; a disagreement stops the script.
     underflow bound of the routine) or within 1e-6 of it are skipped, except
     those with two tiny shapes (1e-310 to 3e-308): their density is tiny
     everywhere while their mass sits at both ends, so neither tail is near 0
-    (each is checked to exceed 1e-300). Those rows follow the others, so
-    that the earlier rows keep their lines.
+    (each is checked to exceed 1e-300). Those rows follow the others, and
+    after them points where the routine's continued fraction settles only
+    on the tail its test does not choose, so that the earlier rows keep
+    their lines.
   - I_x(a, b) for the fallback table (integer shapes of 1e6 to 2e9, too large
     for the series): P(D >= a) and P(D <= a - 1) for D ~ Bin(a + b - 1, x),
     each summed directly from the term at its boundary (from ln Gamma) by the
@@ -502,6 +504,20 @@ TINY_SHAPE_POINTS = [5e-324, 1e-300, 1e-10, 0.01, 0.1, 0.3, 0.4, 0.45, 0.5, 0.55
                      0.99, 1.0 - 1e-10, 1.0 - 2.0 ** -53]
 
 
+# Points where the continued fraction on the tail that the routine's test
+# chooses does not settle (a small first shape, x just above the mean plus
+# two standard deviations or tiny), while the other tail's fraction does.
+OTHER_TAIL_POINTS = [
+    (5.6e-17, 1e-40, 1.0), (6.421385833486507e-05, 0.001, 1000.0), (1e-05, 0.001, 10000.0),
+    (5.74979645641592e-05, 0.0023507890011756957, 2187.4065030976617),
+    (3.446032997358297e-05, 0.0006688721383340351, 1567.8762962354724),
+    (6.168862761287801e-06, 3.720501595123705e-05, 3366.1459496501784),
+    (0.00016183809653861104, 3.4252819022205926e-06, 182.9356086574738),
+    (1.3906134074378475e-05, 0.002341718593853968, 11745.600890894502),
+    (3.977839994474671e-10, 0.0022035662179735018, 244856686.17638513),
+    (1.1133714029597997e-06, 2.0709468138473626e-07, 1355.6497566989742)]
+
+
 def incomplete_beta_table(rng):
     shapes = [(2.0, 3.0), (1.0, 1.0), (0.5, 0.5), (1e-3, 1e-3), (1e-3, 1.0), (1.0, 1e-3),
               (1e-3, 50.0), (50.0, 1e-3), (0.1, 0.9), (10.0, 10.0), (100.0, 5.0), (5.0, 100.0),
@@ -542,6 +558,10 @@ def incomplete_beta_table(rng):
     for x, a, b in tiny:
         ibeta, comp, density = check(tails, x, a, b)
         assert min(ibeta, comp) > mpf("1e-300"), (x, a, b)
+        rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
+    for x, a, b in OTHER_TAIL_POINTS:
+        assert log_beta_density(x, a, b) > UNDERFLOW_BOUND, (x, a, b)
+        ibeta, comp, density = check(tails, x, a, b)
         rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
     check.note = ("%d skipped below the underflow bound, %d with two tiny shapes kept, "
                   "%d evaluations with one tail as 1 - other" % (skipped, len(tiny),

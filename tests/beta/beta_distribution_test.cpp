@@ -289,9 +289,6 @@ TEST_F(BetaDistributionTest, QuantileFailures) {
       {"shape below 0.001", 0.0005, 1.0, 0.9, -1.0},
       // ... or p above 0.9999999894632878.
       {"p near 1", 0.0012, 0.5, 1 - 1e-9, -1.0},
-      // A probe whose tails fail (a = 0.0012, b = 1e7 at x ~ 8e-9, where
-      // all three methods of the tails fail).
-      {"probe fails", 0.0012, 1e7, 0.7, NAN},
       // The search in u runs out of its 30 secant steps: the lower tail's
       // log is 0 to double precision all along the way, so the log-odds
       // carry only the upper tail.
@@ -315,12 +312,6 @@ TEST_F(BetaDistributionTest, QuantileFailures) {
       EXPECT_EQ(r.x, c.x) << c.what;
     }
   }
-  // The probe that failed left its point in x: the tails fail there.
-  BetaDistribution r = quantile_of(0.0012, 1e7, 0.7);
-  ASSERT_EQ(vorlanx::beta_distribution(&r), 1);
-  BetaDistribution at = request(BETA_TAILS, 0.0012, 1e7);
-  at.x = r.x;
-  EXPECT_EQ(vorlanx::beta_log_tails(&at), 1);
 }
 
 TEST_F(BetaDistributionTest, ProbeClampsAndReportsTheSide) {

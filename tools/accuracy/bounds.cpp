@@ -70,6 +70,13 @@ constexpr Bound kBounds[] = {
     // error falls as 1/a.
     {"beta", "beta_log_tails log_lower", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
     {"beta", "beta_log_tails log_upper", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
+    // Small first shapes just above two standard deviations: the fraction
+    // on the other tail gives the larger tail, whose log next to 0 carries
+    // the rounding of the log density as an absolute error (4e-16, 1.7e6
+    // ulps at L = -1.2e-6), and the smaller, ln(1 - e^L), that error
+    // relative to it (2e-11 relative at a tail of 1.2e-6).
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (other tail's fraction)", kUlps, 3e6},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (other tail's fraction)", kUlps, 3e5},
     // The searches stop on the change of p or of u = -ln(-ln x), not of x
     // (BetaDistributionTest.QuantileAgreesWithReference bounds the error
     // through the probability); above p = 1/2 the row measures 1 - x,
