@@ -34,6 +34,12 @@ reference::Table large_shapes(const reference::Table& t) {
       " (a or b > 1e4)");
 }
 
+reference::Table tiny_shapes(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("a") < 1e-300 && r.number("b") < 1e-300; },
+      " (a, b < 1e-300)");
+}
+
 reference::Table up_to_1000_trials(const reference::Table& t) {
   return reference::select(
       t, [](const reference::Row& r) { return r.number("n") <= 1000; }, " (n <= 1000)");
@@ -139,7 +145,8 @@ const Registration kernels(1, "kernels", [](Context& c) {
   c.add(measure_erfc(c.table("erf.csv")));
   c.add(measure_normal_cdf(c.table("normal_cdf.csv")));
   const auto beta = c.table("incomplete_beta.csv");
-  for (const auto& shapes : {moderate_shapes(beta), large_shapes(beta)}) {
+  for (const auto& shapes : {moderate_shapes(beta), large_shapes(beta), tiny_shapes(beta),
+                             c.table("incomplete_beta_fallback.csv")}) {
     c.add(measure_incomplete_beta(shapes));
     c.add(measure_beta_density(shapes));
   }
