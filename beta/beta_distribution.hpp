@@ -73,9 +73,9 @@ struct BetaDistribution {
 // DBL_MAX, the smaller shape above about 2.5e305), where the terms cancel
 // to a log density without any of their digits; a logarithm beyond the
 // double range. Shapes up to 2147483647 always give a finite logarithm.
-// Accuracy (tests/data/beta_tails.csv), as the density's relative error:
-// 8.4e-13 for shapes up to 1e3, 3.2e-9 up to 1e7, 1.4e-6 at 2e9 (the double
-// rounding of ln B(a, b)).
+// Its error is that of the terms, the double rounding of ln B(a, b) for
+// large shapes. Accuracy: docs/accuracy.md (beta_log_density over
+// beta_tails.csv, by size of the shapes).
 int32_t beta_log_density(double x, double a, double b, double* out);
 
 // Runs the request of `flags` (0 becomes BETA_TAILS): BETA_TAILS before
@@ -104,10 +104,10 @@ int32_t beta_log_density(double x, double a, double b, double* out);
 //   or clamped on the wrong side of p, two points agree only because the
 //   newer was clamped, the secant step is undefined (two equal log-odds at
 //   p = 1/2), or the secant used its 30 steps (x = the last point probed).
-// Accuracy (tests/data/beta_quantile.csv, p from 1e-300 to 1 - 1e-12):
-// stage 1 within 2e-11 of p (the accuracy of incomplete_beta), stage 2
-// within 1.2e-8 of p, in the smaller tail's relative terms; in x, 3.9e-10
-// relative, or the spacing of doubles near 1.
+// Stage 1 meets p to the accuracy of incomplete_beta, stage 2 to its
+// tolerances on u and on the log-odds; above p = 1/2, x carries the spacing
+// of doubles near 1. Accuracy: docs/accuracy.md (beta_distribution quantile
+// over beta_quantile.csv).
 int32_t beta_distribution(BetaDistribution* record);
 
 // One point of the quantile search at u: x = exp(-exp(-u)), clamped to

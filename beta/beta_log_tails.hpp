@@ -47,15 +47,11 @@ namespace vorlanx {
 // beta-prime density's s^-1.001 tail defeats the integration).
 // x, a and b hold the caller's values on every return. Also fills the
 // moment cache and raises lower_bound to at least 1.491668147e-154.
-// Accuracy (tests/data/beta_tails.csv, shapes 1e-3 to 2e9, smaller tails
-// down to e^-13900), relative error of the logs: by the fraction 2e-11 for
-// shapes up to 1e3, 3.3e-9 up to 1e7, 1.4e-6 at 2e9, growing with the
-// rounding of ln B(a, b) (the log density's error: 8.4e-13, 3.2e-9,
-// 1.4e-6); 4e-12 where the smaller tail is below e^-708.4. The
-// integration (shapes 1e6 to 2e9 near the mean) carries the error of ln B
-// relative to the smaller tail, since it integrates the larger: 1.4e-5 and
-// 9.2e-5 at a = b = 1e8, three standard deviations out; the normal
-// approximation 1.4e-6 at a = b = 1e8.
+// Errors: the fraction's logs carry the log density's, which grows with the
+// rounding of ln B(a, b) for large shapes; the integration carries the error
+// of ln B relative to the smaller tail, since it integrates the larger.
+// Accuracy: docs/accuracy.md (the rows of beta_tails.csv by method and
+// size of the shapes).
 int32_t beta_log_tails(BetaDistribution* record);
 
 // The integrand of method 2 at s, user being the BetaDistribution: e =

@@ -102,10 +102,10 @@ struct QuadratureWork {
 // max_halvings passes; a side whose accumulated node count exceeds the
 // limit (evaluation_limit, at least 32767; capped at 2^29 so that the
 // counts stay inside int32).
-// Accuracy (tests/data/beta_quadrature.csv, tolerance 1e-13): a Gaussian
-// on the line, e^-x on half lines, a polynomial and e^-x/(1 + x^2) on
-// intervals, and in scaled mode (tight) Gamma(2001) ~ e^13206.5 and
-// e^-10000: all within 6.6e-13 relative.
+// Accuracy: docs/accuracy.md (trapezoid_integrate over beta_quadrature.csv:
+// a Gaussian on the line, e^-x on half lines, a polynomial and
+// e^-x/(1 + x^2) on intervals, and in scaled mode Gamma(2001) ~ e^13206.5
+// and e^-10000, at tolerance 1e-13).
 int32_t trapezoid_integrate(QuadratureWork* work, double* result);
 
 }  // namespace vorlanx

@@ -1,5 +1,8 @@
 // e^x, x^y, the base-2 exponent split and the truncating float-to-integer
 // conversion, built on the x87 primitives. Results are extended values.
+// Accuracy: docs/accuracy.md (the rows of exponential.csv and power.csv);
+// the error is that of t = x log2(e) (or y log2 x) in extended precision,
+// 2^-64 |t| relative in the result.
 //
 // Not re-entrant: power's domain-error record is module-static.
 #pragma once

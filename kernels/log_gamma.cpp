@@ -15,8 +15,10 @@ constexpr double kEqualityTolerance = 0x1.0000000000002p-53;
 constexpr double kStirlingSwitch = 15.0;
 constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
 
-// Stirling's series: c_k = B(2k) / (2k (2k - 1)), k = 1..6, in Horner order
-// from c6 down to c1.
+// Stirling's series (Abramowitz and Stegun 6.1.40): c_k = B(2k) / (2k (2k - 1))
+// with the Bernoulli numbers B(2k), k = 1..6, in Horner order from c6 down
+// to c1; from x = 15 on the first term left out, B(14)/(182 x^13), is below
+// 3.4e-18 (6e-16 of the remainder).
 constexpr double kStirling[] = {
     -0.0019175269175269176,  // -691/360360
     0.0008417508417508417,   // 1/1188
@@ -26,7 +28,9 @@ constexpr double kStirling[] = {
     0.08333333333333333,     // 1/12
 };
 
-// ln Gamma(1 + w) = w N1(w) / D1(w) on 0 <= w < 0.5; highest power first.
+// ln Gamma(1 + w) = w N1(w) / D1(w) on 0 <= w < 0.5, a rational fit of
+// degree 6/6 (the constant term -gamma): with these doubles within 1.4e-17
+// relative (mpmath); highest power first.
 constexpr double kN1[] = {0.002126546376940967, 0.05692342633165193, 0.36252537533106266,
                           0.7494577256954738,   0.2079812846119617,  -0.8017986934675778,
                           -0.5772156649015329};
@@ -37,7 +41,8 @@ constexpr double kD1[] = {0.0005124543681927987,
                           2.9550965510668346,
                           2.8139668163177345,
                           1.0};
-// ln Gamma(2 + v) = v N2(v) / D2(v) on -0.5 <= v <= 0.
+// ln Gamma(2 + v) = v N2(v) / D2(v) on -0.5 <= v <= 0, the same kind of fit
+// (constant term 1 - gamma): within 1e-16 relative, the worst at v = -0.5.
 constexpr double kN2[] = {9.627912858833401e-05, 0.004410493669232917, 0.05678875296955259,
                           0.3098673634213962,    0.8058203645027399,   0.9712118746069075,
                           0.42278433509846713};
@@ -50,7 +55,8 @@ constexpr double kD2[] = {2.1326962979603636e-05,
                           1.0};
 
 // ln(1 + x) = 2 artanh(u/2) with u = x / (1 + x/2): u + u^3/12 + ..., the
-// tail as a rational term in u^2.
+// tail as a rational term in u^2, u (q0 + q1 u^2) / (1 + q2 u^2) times u^2,
+// fitted on |x| <= 1/32: within 2.3e-18 relative with these doubles.
 constexpr double kQ0 = 0.08333333333333427;
 constexpr double kQ1 = -0.0023812878804825234;
 constexpr double kQ2 = -0.178575454351365;

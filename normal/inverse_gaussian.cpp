@@ -2,11 +2,11 @@
 #include "normal/inverse_gaussian.hpp"
 
 #include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/polynomial.hpp"
 #include "kernels/x87.hpp"
-#include "kernels/double_range.hpp"
 
 namespace vorlanx {
 

@@ -2,11 +2,11 @@
 #include "normal/log_normal_tails.hpp"
 
 #include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
-#include "kernels/double_range.hpp"
 
 namespace vorlanx {
 

@@ -3,12 +3,12 @@
 #include "normal/normal_mixture.hpp"
 
 #include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
-#include "kernels/double_range.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_quantile.hpp"
 
@@ -163,7 +163,8 @@ bool model_newton(const CubicModel& m, double level, double* x) {
   for (int step = 0; step < kModelSteps; ++step) {
     const double delta = (m.value(*x) - level) / m.slope(*x);
     const double next = *x - delta;
-    const double scale = __builtin_fabs(next) > kModelScaleFloor ? __builtin_fabs(next) : kModelScaleFloor;
+    const double scale =
+        __builtin_fabs(next) > kModelScaleFloor ? __builtin_fabs(next) : kModelScaleFloor;
     if (__builtin_fabs(delta) < kModelTolerance * scale) {
       *x = next;
       return true;
@@ -386,8 +387,9 @@ int32_t quantile_search(NormalMixture* mixture) {
         break;
       default:  // MODE_BRACKETED: keep the root between slots 3 and 4
         copy_slot(a, kNewPoint,
-                  side_of(target, a.F[kBracketLow]) == side_of(target, a.F[kNewPoint]) ? kBracketLow
-                                                                                        : kBracketHigh);
+                  side_of(target, a.F[kBracketLow]) == side_of(target, a.F[kNewPoint])
+                      ? kBracketLow
+                      : kBracketHigh);
         bracket_to_interval(a);
         break;
     }
