@@ -64,33 +64,31 @@ bool tail_by_fraction(double p, double q, double y, long double density_factor, 
   return true;
 }
 
-// I_x(a, b) from the fraction on the upper tail, as 1 - I_(1-x)(b, a), or
-// on the lower one; false where it does not settle.
-bool by_fraction(double x, double a, double b, bool upper, long double density_factor,
-                 long double* r) {
-  if (!tail_by_fraction(upper ? b : a, upper ? a : b, upper ? 1.0 - x : x, density_factor, r))
-    return false;
-  if (upper) *r = 1.0L - *r;
-  return true;
-}
-
 // I_x(a, b) for 0 < x < 1 from the density factor: the fraction on the tail
-// that upper_tail_first chooses; where it does not settle, Paulson's
-// approximation where that applies, else the fraction on the other tail
-// (a tiny first shape makes the chosen one fail where y is near 1, t = y /
-// (1 - y) huge, while the other settles at once); false where neither
-// settles. The upper tail is never taken where 1 - x rounds to 1 (x at or
-// below 2^-54, that far above the mean only for a tiny a), since its
-// fraction in (1 - x)/x then has no terms.
+// that upper_tail_first chooses (the upper one as 1 - I_(1-x)(b, a)); where
+// it does not settle, Paulson's approximation where that applies, else the
+// fraction on the other tail (a tiny first shape makes the chosen one fail
+// where y is near 1, t = y / (1 - y) huge, while the other settles at
+// once); false where neither settles. The upper tail is never taken where
+// 1 - x rounds to 1 (x at or below 2^-54, that far above the mean only for
+// a tiny a), since its fraction in (1 - x)/x then has no terms. One call of
+// the fraction serves both tails, so that it stays inline.
 bool interior_value(double x, double a, double b, long double density_factor, long double* r) {
   const bool upper_formed = 1.0 - x < 1.0;
-  const bool upper = upper_formed && upper_tail_first(x, a, b);
-  if (by_fraction(x, a, b, upper, density_factor, r)) return true;
-  if (paulson_applies(a, b)) {
-    *r = normal_cdf(paulson_deviate(x, a, b));
-    return true;
+  bool upper = upper_formed && upper_tail_first(x, a, b);
+  for (bool other_tail = false;; other_tail = true) {
+    if (tail_by_fraction(upper ? b : a, upper ? a : b, upper ? 1.0 - x : x, density_factor, r)) {
+      if (upper) *r = 1.0L - *r;
+      return true;
+    }
+    if (other_tail) return false;
+    if (paulson_applies(a, b)) {
+      *r = normal_cdf(paulson_deviate(x, a, b));
+      return true;
+    }
+    if (!upper && !upper_formed) return false;
+    upper = !upper;
   }
-  return (upper || upper_formed) && by_fraction(x, a, b, !upper, density_factor, r);
 }
 
 int32_t domain_failure(double* result, double* density) {
