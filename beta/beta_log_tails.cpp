@@ -92,7 +92,7 @@ bool fraction_log_tail(BetaDistribution* r, bool upper, double* log_tail) {
     // recurrence and the unshifted a.
     const long double k =
         r->shifted
-            ? shifted_fraction_bracket(r->shape_sum, r->a, r->x, r->one_minus_x, f) / r->a_aux
+            ? shifted_fraction_bracket(f, r->x, r->shape_sum, r->a, r->one_minus_x) / r->a_aux
             : f / static_cast<long double>(r->a);
     *log_tail = static_cast<double>(x87::natural_log(r->x) + r->log_density + x87::natural_log(k));
     r->cf_value = *log_tail;

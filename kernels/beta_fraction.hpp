@@ -41,12 +41,14 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
 // with f the fraction of I_y(s, q) and D = y^(p-1) (1 - y)^(q-1) / B(p, q)
 // the density,
 //   I_y(p, q) = y D / p * ((p + q) f y / s + (1 - y)),
-// of which this is the bracket, with p + q as the caller forms it (from p
-// itself rather than s - 1, since s = p + 1 in double has lost the low
-// digits of a small p).
-inline long double shifted_fraction_bracket(long double shape_sum, double s, double y,
-                                            double one_minus_y, double f) {
-  return shape_sum * f * y / s + one_minus_y;
+// of which this is the bracket. The product f (p + q) y is formed in
+// extended precision as (f first) second, so that each caller keeps its own
+// rounding (incomplete_beta: first = p + q, formed from p itself rather than
+// s - 1, since s = p + 1 in double has lost the low digits of a small p;
+// beta_log_tails: first = y).
+inline long double shifted_fraction_bracket(double f, long double first, long double second,
+                                            double s, double one_minus_y) {
+  return static_cast<long double>(f) * first * second / s + one_minus_y;
 }
 
 // Paulson's normal approximation applies where one shape exceeds 5000 and

@@ -57,7 +57,7 @@ bool tail_by_fraction(double p, double q, double y, long double density_factor, 
   if (!beta_continued_fraction(s, q, y, one_minus_y, kConvergenceTolerance, &f)) return false;
   if (shifted) {
     const long double shape_sum = p + static_cast<long double>(q);
-    *tail = shifted_fraction_bracket(shape_sum, s, y, one_minus_y, f) * y * density_factor / p;
+    *tail = shifted_fraction_bracket(f, shape_sum, y, s, one_minus_y) * y * density_factor / p;
   } else {
     *tail = static_cast<long double>(f) * y * density_factor / s;
   }
