@@ -1,6 +1,7 @@
 #include "beta/beta_distribution.hpp"
 
 #include "beta/beta_log_tails.hpp"
+#include "kernels/constants.hpp"
 #include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
@@ -12,10 +13,10 @@ namespace vorlanx {
 
 namespace {
 
-// Ends of the search interval: 2.2250738585072014e-293 (DBL_MIN * 1e15)
-// and 1 - 100 * 2^-53.
-constexpr double kXLow = 2.2250738585072014e-293;
-constexpr double kXHigh = 0.9999999999999889;
+// Ends of the search interval: DBL_MIN * 1e15 (2.2250738585072014e-293)
+// and 1 - 100 * 2^-53 (0.9999999999999889).
+constexpr double kXLow = kSmallestNormal * 1e15;
+constexpr double kXHigh = 1.0 - 100 * 0x1p-53;
 
 // Abramowitz and Stegun 26.2.22: the normal deviate of an upper tail q,
 // t = sqrt(-2 ln q), y = t - (c0 + c1 t) / (1 + d1 t + d2 t^2).
@@ -53,46 +54,39 @@ double search_variable(double x) {
   return static_cast<double>(-x87::natural_log(-x87::natural_log(x)));
 }
 
-// The quantile branch of beta_distribution, for 0 <= p <= 1.
-int32_t beta_quantile(BetaDistribution* r) {
-  const double p = r->p;
-  if (p == 0.0 || p == 1.0) {
-    r->x = p;
-    return 0;
-  }
-  r->log_p = static_cast<double>(x87::natural_log(p));
-
-  // The quantile must lie in [x_low, x_high].
+// The search interval [x_low, x_high] holds the quantile: the tails succeed
+// at both ends, with ln P(X <= x_low) <= ln p <= ln P(X <= x_high).
+bool interval_holds_quantile(BetaDistribution* r) {
   r->x_low = kXLow;
   r->x = r->x_low;
   r->reflected = 0;
-  if (beta_log_tails(r) != 0 || r->log_lower > r->log_p) return 1;
+  if (beta_log_tails(r) != 0 || r->log_lower > r->log_p) return false;
   r->cdf_at_x_low = static_cast<double>(exponential(r->log_lower));
   r->x_high = kXHigh;
   r->x = r->x_high;
   r->reflected = 0;
-  if (beta_log_tails(r) != 0 || r->log_lower < r->log_p) return 1;
+  if (beta_log_tails(r) != 0 || r->log_lower < r->log_p) return false;
   r->cdf_at_x_high = static_cast<double>(exponential(r->log_lower));
-  fill_beta_moments(r);
+  return true;
+}
 
-  // Stage 1 works on the lower half: q = min(p, 1 - p).
-  if (p <= 0.5) {
-    r->work_a = r->a;
-    r->work_b = r->b;
-    r->reflected = 0;
-    r->work_p = p;
-  } else {
-    r->work_a = r->b;
-    r->work_b = r->a;
-    r->work_p = 1.0 - p;
-    r->reflected = 1;
-  }
+// The working problem of stage 1, the lower half q = min(p, 1 - p) (p, a, b
+// or 1 - p, b, a), and its start value from the normal deviate of q
+// (26.2.22): by 26.5.22 where both working shapes exceed 1 (which also
+// selects Halley's steps), else from the mean and standard deviation, or
+// q^(1/alpha) where that falls below 1e-9.
+void newton_start(BetaDistribution* r) {
+  const double p = r->p;
+  r->reflected = p > 0.5;
+  r->work_a = r->reflected ? r->b : r->a;
+  r->work_b = r->reflected ? r->a : r->b;
+  r->work_p = r->reflected ? 1.0 - p : p;
   const double q = r->work_p, alpha = r->work_a, beta = r->work_b;
   const double t = static_cast<double>(x87::square_root(x87::natural_log(q) * -2.0));
   const double y = t - (t * kC1 + kC0) / ((t * kD2 + kD1) * t + 1.0);
   double x0;
-  if (alpha > 1.0 && beta > 1.0) {
-    r->use_halley = 1;
+  r->use_halley = alpha > 1.0 && beta > 1.0;
+  if (r->use_halley) {
     const double lambda = (y * y - 3.0) / 6.0;
     const double h = 2.0 / (1.0 / (2.0 * alpha - 1.0) + 1.0 / (2.0 * beta - 1.0));
     const double w = y * static_cast<double>(x87::square_root(h + lambda)) / h -
@@ -100,7 +94,6 @@ int32_t beta_quantile(BetaDistribution* r) {
                          (lambda + kFiveSixths - kTwoThirds / h);
     x0 = static_cast<double>(alpha / (alpha + beta * exponential(2.0 * w)));
   } else {
-    r->use_halley = 0;
     x0 = alpha / (alpha + beta) - y * static_cast<double>(x87::square_root(
                                           alpha * beta / ((alpha + beta + 1.0) * (alpha + beta))));
     if (!(x0 >= kSmallestNormalStart)) {
@@ -108,25 +101,36 @@ int32_t beta_quantile(BetaDistribution* r) {
     }
   }
   r->start_value = x0;
+}
 
-  // Stage 1: Newton (Halley) steps on incomplete_beta.
+// One Newton (Halley) step of stage 1 from x, where I_x = probability with
+// the density: the point it proposes, a move towards 0 or 1 where the
+// density is below 1e4 / DBL_MAX.
+double newton_proposal(const BetaDistribution* r, double x, double probability, double density) {
+  const double q = r->work_p, alpha = r->work_a, beta = r->work_b;
+  if (!(density >= kSmallestDensity)) return probability <= q ? 1.0 : 0.0;
+  const double delta =
+      r->use_halley
+          ? (probability - q) /
+                ((q - probability) * 0.5 * ((alpha - 1.0) / x - (beta - 1.0) / (1.0 - x)) + density)
+          : (probability - q) / density;
+  return x - delta;
+}
+
+// Stage 1: Newton (Halley) steps on incomplete_beta for the working
+// problem from the start value, the proposals outside (0, 1) replaced by
+// the midpoint towards the end. True with the quantile in x once
+// |I - q| < 1e-7 q at the point of a step before the last (the result is
+// the point that step moved to); false with x = -1 otherwise.
+bool newton_stage(BetaDistribution* r) {
+  const double q = r->work_p, alpha = r->work_a, beta = r->work_b;
   r->x = -1.0;
-  double x = x0;
+  double x = r->start_value;
   const double absolute_tolerance = q * kNewtonTolerance;
   for (int step = 1; step <= kNewtonSteps; ++step) {
     double probability, density;
-    if (incomplete_beta(x, alpha, beta, &probability, &density) != 0) break;
-    double proposed;
-    if (density >= kSmallestDensity) {
-      const double delta =
-          r->use_halley ? (probability - q) / ((q - probability) * 0.5 *
-                                                   ((alpha - 1.0) / x - (beta - 1.0) / (1.0 - x)) +
-                                               density)
-                        : (probability - q) / density;
-      proposed = x - delta;
-    } else {
-      proposed = probability <= q ? 1.0 : 0.0;
-    }
+    if (incomplete_beta(x, alpha, beta, &probability, &density) != 0) return false;
+    const double proposed = newton_proposal(r, x, probability, density);
     if (proposed >= 1.0) {
       x = (x + 1.0) * 0.5;
     } else if (proposed <= 0.0) {
@@ -135,61 +139,94 @@ int32_t beta_quantile(BetaDistribution* r) {
       x = proposed;
     }
     if (__builtin_fabs(q - probability) < absolute_tolerance) {
-      if (step == kNewtonSteps) break;  // too late to count
+      if (step == kNewtonSteps) return false;  // too late to count
       r->x = r->reflected ? 1.0 - x : x;
-      return 0;
+      return true;
     }
   }
+  return false;
+}
 
-  // Stage 2: walk and secant in u = -ln(-ln x) on the log-odds, for the
-  // caller's problem.
-  const double a = r->a, b = r->b;
-  if (a < kSmallestFallbackShape || b < kSmallestFallbackShape || p > kLargestFallbackP) return 1;
-  r->search_tolerance = kSearchTolerance;
-  const double target = static_cast<double>(x87::natural_log(p / (1.0 - p)));
-  // The start value, held inside the search interval as every probe is, so
-  // that u is finite.
-  double start = r->start_value;
-  if (start < r->x_low) start = r->x_low;
-  if (start > r->x_high) start = r->x_high;
-  double u = search_variable(start);
-  if (beta_probe(r, u) != 0) return 1;
+// A point of stage 2: u and the log-odds ln P(X <= x) - ln P(X > x) there.
+struct SearchPoint {
+  double u, log_odds;
+};
 
-  double previous_u = u, previous_lower = r->log_lower, previous_upper = r->log_upper;
-  if (r->log_lower == r->log_p) return 0;
+SearchPoint probed_point(const BetaDistribution* r, double u) {
+  return {u, r->log_lower - r->log_upper};
+}
+
+// The walk of stage 2 from the point just probed at *u: unit steps in u
+// towards ln p, at most 30, while the point probed lies beyond it; *u
+// ends at the last point probed, *previous holds the one before (or the
+// first, if no step was taken). False where a probe fails.
+bool walk_towards_target(BetaDistribution* r, double* u, SearchPoint* previous) {
   const double direction = r->log_lower > r->log_p ? -kWalkStep : kWalkStep;
+  *previous = probed_point(r, *u);
   for (int k = 0; k < kWalkSteps; ++k) {
     const bool beyond = direction < 0 ? r->log_lower > r->log_p : r->log_lower < r->log_p;
     if (!beyond) break;
-    previous_u = u;
-    previous_lower = r->log_lower;
-    previous_upper = r->log_upper;
-    u = u + direction;
-    if (beta_probe(r, u) != 0) return 1;
+    *previous = probed_point(r, *u);
+    *u = *u + direction;
+    if (beta_probe(r, *u) != 0) return false;
   }
+  return true;
+}
 
-  // Secant on g(u) = ln P(X <= x) - ln P(X > x) with target ln(p / (1 - p)):
-  // A starts at the walk's previous point, B at its last; each step puts the
-  // new point in A and the old A in B.
-  double u_a = previous_u, g_a = previous_lower - previous_upper;
-  double u_b = u, g_b = r->log_lower - r->log_upper;
+// The secant iteration of stage 2 on g(u) = log-odds with the target
+// ln(p / (1 - p)): A starts at the walk's previous point, B at its last;
+// each step puts the new point in A and the old A in B. The status of the
+// quantile search.
+int32_t secant_search(BetaDistribution* r, double target, SearchPoint a, SearchPoint b) {
   for (int k = 0;;) {
-    const double d = g_b - g_a;
+    const double d = b.log_odds - a.log_odds;
     // Two equal log-odds mean convergence, unless the last point probed was
     // clamped: two points clamped to the same end of the interval have the
     // same log-odds wherever the quantile lies.
     if (__builtin_fabs(d) < __builtin_fabs(target) * r->tolerance)
       return r->clamp_side == 0 ? 0 : 1;
     if (d == 0.0) return 1;  // equal log-odds at the target 0: no secant step
-    const double u_new = u_a + (target - g_a) / d * (u_b - u_a);
-    u_b = u_a;
-    g_b = g_a;
+    const double u_new = a.u + (target - a.log_odds) / d * (b.u - a.u);
+    b = a;
     if (beta_probe(r, u_new) != 0) return 1;
-    u_a = u_new;
-    g_a = r->log_lower - r->log_upper;
-    if (__builtin_fabs(u_b - u_a) < __builtin_fabs(u_a) * r->search_tolerance) return 0;
+    a = probed_point(r, u_new);
+    if (__builtin_fabs(b.u - a.u) < __builtin_fabs(a.u) * r->search_tolerance) return 0;
     if (++k >= kSecantSteps) return 1;
   }
+}
+
+// Stage 2: the walk and the secant iteration in u = -ln(-ln x) on the
+// log-odds, for the caller's problem, from the start value held inside the
+// search interval (as every probe is, so that u is finite).
+int32_t search_in_u(BetaDistribution* r) {
+  const double a = r->a, b = r->b, p = r->p;
+  if (a < kSmallestFallbackShape || b < kSmallestFallbackShape || p > kLargestFallbackP) return 1;
+  r->search_tolerance = kSearchTolerance;
+  const double target = static_cast<double>(x87::natural_log(p / (1.0 - p)));
+  double start = r->start_value;
+  if (start < r->x_low) start = r->x_low;
+  if (start > r->x_high) start = r->x_high;
+  double u = search_variable(start);
+  if (beta_probe(r, u) != 0) return 1;
+  if (r->log_lower == r->log_p) return 0;
+  SearchPoint previous;
+  if (!walk_towards_target(r, &u, &previous)) return 1;
+  return secant_search(r, target, previous, probed_point(r, u));
+}
+
+// The quantile branch of beta_distribution, for 0 <= p <= 1.
+int32_t beta_quantile(BetaDistribution* r) {
+  const double p = r->p;
+  if (p == 0.0 || p == 1.0) {
+    r->x = p;
+    return 0;
+  }
+  r->log_p = static_cast<double>(x87::natural_log(p));
+  if (!interval_holds_quantile(r)) return 1;
+  fill_beta_moments(r);
+  newton_start(r);
+  if (newton_stage(r)) return 0;
+  return search_in_u(r);
 }
 
 }  // namespace
@@ -218,9 +255,12 @@ int32_t beta_log_density(double x, double a, double b, double* out) {
     }
     value = x87::natural_log(other);
   } else {
-    // An infinite shape, or shapes whose sum overflows, leave ln B(a, b)
-    // undefined.
-    if (!is_finite(a + b)) return 1;
+    // An infinite shape leaves ln B(a, b) undefined. Where ln B comes from
+    // log_beta's extended form (a + b beyond DBL_MAX, the smaller shape
+    // above about 2.5e305), the terms, each that large, cancel to a log
+    // density that keeps none of their digits (355 at x = 1/2 for
+    // a = b = 1e308, from terms of -1.4e308).
+    if (!is_finite(a + b) || log_beta_in_extended_form(a, b)) return 1;
     value = (a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) - log_beta(a, b);
   }
   // No finite double: ln b for b = inf at x = 0, or a logarithm beyond the

@@ -17,7 +17,9 @@ constexpr int32_t BETA_QUANTILE = 4;     // x with P(X <= x) = p
 
 // Owned by the caller, who clears it before the first request, sets flags,
 // a, b, tolerance and x or p, and reads the results. The working fields
-// carry nothing from one call to the next, except the moment cache.
+// carry nothing from one call to the next, except the moment cache. The
+// fields are in the record's documented order; those marked "layout" are
+// written and never read by the routines, and stay for that order.
 struct BetaDistribution {
   int32_t flags;               // request bits; 0 is taken as BETA_TAILS and written back
   double x;                    // point of a tails or density request; quantile result
@@ -28,7 +30,7 @@ struct BetaDistribution {
   double log_density;          // ln of the density at x
   double tolerance;            // relative tolerance of the tails' continued fraction (raised in
                                // place to at least 5.551115123125785e-16) and of the secant test
-  double cf_value;             // working: the continued fraction, then the log tail
+  double cf_value;             // working: the log tail from the fraction (layout)
   double one_minus_x;          // working: 1 - x of the working problem
   double a_aux;                // working: a - 1, or the unshifted a
   double b_minus_1;            // working: b - 1 of the integrated problem
@@ -46,7 +48,7 @@ struct BetaDistribution {
   int32_t moments_cached;      // 1 once mean and sd are computed; they are not recomputed
   double mean;                 // a / (a + b)
   double sd;                   // sqrt(a b / (a + b)^2 / (a + b + 1))
-  double lower_bound;          // raised to at least 1.491668147e-154 by the tails; not used
+  double lower_bound;          // raised to at least 1.491668147e-154 by the tails (layout)
   double search_tolerance;     // quantile: relative tolerance of the secant variable
   double start_value;          // quantile: the analytic start value
   double work_p;               // quantile: p, or 1 - p when reflected
@@ -57,8 +59,8 @@ struct BetaDistribution {
   double x_low;                // quantile: lower end of the search, 2.2250738585072014e-293
   double x_high;               // quantile: upper end of the search, 1 - 100 * 2^-53
   double log_p;                // quantile: ln p
-  double cdf_at_x_low;         // quantile: P(X <= x_low)
-  double cdf_at_x_high;        // quantile: P(X <= x_high)
+  double cdf_at_x_low;         // quantile: P(X <= x_low) (layout)
+  double cdf_at_x_high;        // quantile: P(X <= x_high) (layout)
 };
 
 // ln f(x) = (a - 1) ln x + (b - 1) ln(1 - x) - ln B(a, b), with ln(1 - x) by
@@ -66,12 +68,14 @@ struct BetaDistribution {
 // for a = 1 (ln b), at x = 1 only for b = 1 (ln a); every other end point
 // gives the host's missing value, copied bit for bit, with status 0.
 // Returns 1, *out unwritten, for x < 0, x > 1, a <= 0, b <= 0 or a NaN,
-// and where the logarithm is not a finite double: an infinite shape, shapes
-// whose sum overflows, or a logarithm beyond the double range (shapes near
-// 1e308). Shapes up to 2147483647 always give a finite logarithm.
-// Accuracy (tests/data/beta_tails.csv), as the density's relative error:
-// 8.4e-13 for shapes up to 1e3, 3.2e-9 up to 1e7, 1.4e-6 at 2e9 (the double
-// rounding of ln B(a, b)).
+// and where the logarithm is no finite double it can give: an infinite
+// shape; shapes whose ln B needs log_beta's extended form (a + b beyond
+// DBL_MAX, the smaller shape above about 2.5e305), where the terms cancel
+// to a log density without any of their digits; a logarithm beyond the
+// double range. Shapes up to 2147483647 always give a finite logarithm.
+// Its error is that of the terms, the double rounding of ln B(a, b) for
+// large shapes. Accuracy: docs/accuracy.md (beta_log_density over
+// beta_tails.csv, by size of the shapes).
 int32_t beta_log_density(double x, double a, double b, double* out);
 
 // Runs the request of `flags` (0 becomes BETA_TAILS): BETA_TAILS before
@@ -100,10 +104,10 @@ int32_t beta_log_density(double x, double a, double b, double* out);
 //   or clamped on the wrong side of p, two points agree only because the
 //   newer was clamped, the secant step is undefined (two equal log-odds at
 //   p = 1/2), or the secant used its 30 steps (x = the last point probed).
-// Accuracy (tests/data/beta_quantile.csv, p from 1e-300 to 1 - 1e-12):
-// stage 1 within 2e-11 of p (the accuracy of incomplete_beta), stage 2
-// within 1.2e-8 of p, in the smaller tail's relative terms; in x, 3.9e-10
-// relative, or the spacing of doubles near 1.
+// Stage 1 meets p to the accuracy of incomplete_beta, stage 2 to its
+// tolerances on u and on the log-odds; above p = 1/2, x carries the spacing
+// of doubles near 1. Accuracy: docs/accuracy.md (beta_distribution quantile
+// over beta_quantile.csv).
 int32_t beta_distribution(BetaDistribution* record);
 
 // One point of the quantile search at u: x = exp(-exp(-u)), clamped to

@@ -1,7 +1,13 @@
+// The three methods of beta_log_tails, each a stage that starts from the
+// caller's problem (saved_x, saved_a, saved_b): the continued fraction of
+// kernels/beta_fraction.hpp on the tail that upper_tail_first chooses, the
+// integral of the beta-prime density, Paulson's normal approximation.
 #include "beta/beta_log_tails.hpp"
 
-#include "beta/double_range.hpp"
 #include "beta/trapezoid.hpp"
+#include "kernels/beta_fraction.hpp"
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
@@ -14,8 +20,8 @@ namespace vorlanx {
 namespace {
 
 // The continued fraction's tolerance is raised to at least this
-// (2^-51 + 2^-53).
-constexpr double kMinTolerance = 5.551115123125785e-16;
+// (2^-51 + 2^-53 and two units in the last place).
+constexpr double kMinTolerance = 0x1.4000000000002p-51;
 constexpr double kMinLowerBound = 1.491668147e-154;
 
 // The integration of the beta-prime density: relative tolerance, halving
@@ -28,13 +34,12 @@ constexpr double kCentreFactor = 1.1;
 constexpr double kInitialStep = 1.0;
 constexpr int32_t kInitialExponent = -2147483647;
 
-// Paulson's approximation applies when one shape exceeds 5000 and the other
-// 100; 1/3 and 1/9 of the cube-root transformation.
-constexpr double kFallbackLarge = 5000.0;
-constexpr double kFallbackSmall = 100.0;
-constexpr double kOneThird = 0.3333333333333333;
-constexpr double kOneNinth = 0.1111111111111111;
+// The least other tail, relative to the size of the log density's terms,
+// that a larger tail computed directly leaves with its digits (about 2^-26
+// relative error).
+constexpr double kOtherTailMargin = 0x1p-26;
 
+// The working problem (x, a, b) becomes the caller's.
 void restore_caller_values(BetaDistribution* r) {
   r->x = r->saved_x;
   r->a = r->saved_a;
@@ -62,18 +67,104 @@ void store_tails(BetaDistribution* r, double log_tail, bool upper) {
   r->log_upper = upper ? log_tail : other;
 }
 
-}  // namespace
+// Method 1: the continued fraction for the upper tail (the working problem
+// (1 - x, b, a)) or the lower one, at a + 1 where the working a is below 1.
+// True with the tail's log in *log_tail (and cf_value); false where the
+// fraction does not settle or its approximant is a NaN. swapped and shifted
+// are clear on return.
+bool fraction_log_tail(BetaDistribution* r, bool upper, double* log_tail) {
+  restore_caller_values(r);
+  r->swapped = 0;
+  r->one_minus_x = 1.0 - r->x;
+  r->shape_sum = r->a + r->b;
+  if (upper) swap_problem(r);
+  r->shifted = r->a < 1.0;
+  if (r->shifted) {
+    r->a_aux = r->a;
+    r->a = r->a + 1.0;
+  }
+  double f;
+  const bool settled =
+      beta_continued_fraction(r->a, r->b, r->x, r->one_minus_x, r->tolerance, &f) && f == f;
+  if (settled) {
+    // I_x(A, B) = x^A (1 - x)^(B-1) / (A B(A, B)) f = x density K at the
+    // working x, A and B; with the shift, K from the bracket of the
+    // recurrence and the unshifted a.
+    const long double k =
+        r->shifted
+            ? shifted_fraction_bracket(f, r->x, r->shape_sum, r->a, r->one_minus_x) / r->a_aux
+            : f / static_cast<long double>(r->a);
+    *log_tail = static_cast<double>(x87::natural_log(r->x) + r->log_density + x87::natural_log(k));
+    r->cf_value = *log_tail;
+  }
+  r->swapped = 0;
+  r->shifted = 0;
+  return settled;
+}
 
-int32_t beta_log_tails(BetaDistribution* r) {
-  fill_beta_moments(r);
-  r->saved_x = r->x;
-  r->saved_a = r->a;
-  r->saved_b = r->b;
-  if (!(r->tolerance > kMinTolerance)) r->tolerance = kMinTolerance;
-  if (!(r->lower_bound >= kMinLowerBound)) r->lower_bound = kMinLowerBound;
+// Whether the other tail, ln(1 - e^L), holds its digits for the log L of a
+// tail computed directly. Where that tail is the larger one (e^L > 1/2),
+// the other carries L's absolute error, which the rounding of the log
+// density sets: about 2^-53 M, M = |ln f(x)| + |ln B(a, b)| + 1 (the size
+// of its terms). Where 1 - e^L <= -L lies below 2^-26 M it has lost its
+// digits, or holds only the error (for tiny shapes, whose log density is
+// hundreds, a tail of e^-300 would come out as e^-30, or as ln 0).
+bool other_tail_holds(double log_tail, double log_density, double a, double b) {
+  if (log_tail <= -kLn2) return true;
+  const double size =
+      __builtin_fabs(log_density) + __builtin_fabs(static_cast<double>(log_beta(a, b))) + 1.0;
+  return -log_tail >= kOtherTailMargin * size;
+}
+
+// The work record of method 2 for the working problem: the half line
+// [(1 - x)/x, inf) of the beta-prime density, scaled values in base e.
+void start_integration(BetaDistribution* r, QuadratureWork* work) {
+  work->user = r;
+  work->integrand = beta_prime_integrand;
+  work->range_kind = kRangeHalfLine;
+  work->lower = r->one_minus_x / r->x;
+  work->tolerance = kIntegrationTolerance;
+  work->test_kind = kTestRelative;
+  work->overflow = 0;
+  work->max_halvings = kIntegrationHalvings;
+  work->scale_base = kIntegrationBase;
+  work->log_scaled = 1;
+  work->centre = r->x * kCentreFactor;
+  work->initial_step = kInitialStep;
+  work->sum_exponent = work->exponent = kInitialExponent;
+}
+
+// Method 2: the integral of the beta-prime density, for the tail on the
+// side of x that holds the mean (the larger one): the working problem is
+// (1 - x, b, a) below the mean. True with the tails stored; false where
+// the integration fails. swapped tells which tail was integrated.
+bool tails_by_integration(BetaDistribution* r) {
+  restore_caller_values(r);
+  r->swapped = 0;
+  QuadratureWork work{};
+  r->integrand_shape_sum = r->a + r->b;
+  r->one_minus_x = 1.0 - r->x;
+  if (r->x < r->a / (r->a + r->b)) swap_problem(r);
   r->a_aux = r->a - 1.0;
+  r->b_minus_1 = r->b - 1.0;
+  r->quadrature = &work;
+  r->log_beta_ab = static_cast<double>(log_beta(r->a, r->b));
+  start_integration(r, &work);
+  double integral;
+  const int32_t integrated = trapezoid_integrate(&work, &integral);
+  r->quadrature = nullptr;  // the work record ends with this frame
+  if (integrated != 0) return false;
+  // The base is e: the exponent adds to the natural logarithm.
+  const double log_tail =
+      static_cast<double>(x87::natural_log(integral) + static_cast<long double>(work.exponent));
+  store_tails(r, log_tail, r->swapped != 0);
+  return true;
+}
 
-  const double x = r->x, a = r->a, b = r->b;
+// The methods in turn for the caller's problem, once it has passed the
+// checks; the status of beta_log_tails.
+int32_t tails_of_caller_problem(BetaDistribution* r) {
+  const double x = r->saved_x, a = r->saved_a, b = r->saved_b;
   if (a > kBetaParameterLimit || b > kBetaParameterLimit) return 1;
   if (!(x >= 0.0) || !(x <= 1.0) || !(a > 0.0) || !(b > 0.0)) return 1;
   // At the ends the density has a finite logarithm only for a = 1 (x = 0)
@@ -85,90 +176,39 @@ int32_t beta_log_tails(BetaDistribution* r) {
     r->log_upper = x == 0.0 ? 0.0 : kLogZero;
     return 0;
   }
-
-  // 1. The continued fraction, on the tail that the test chooses.
-  r->swapped = 0;
-  r->one_minus_x = 1.0 - x;
-  r->shape_sum = a + b;
-  if ((a + b) * x > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0))) ||
-      (a + b) * x + 6.0 * x > a + 3.0) {
-    swap_problem(r);
-  }
-  if (r->a < 1.0) {
-    r->a_aux = r->a;
-    r->a = r->a + 1.0;
-    r->shifted = 1;
-  } else {
-    r->shifted = 0;
-  }
-  double f;
-  // A NaN approximant ends the fraction and counts as its failure.
-  if (beta_continued_fraction(r->a, r->b, r->x, r->one_minus_x, r->tolerance, &f) && f == f) {
-    // I_x(A, B) = x^A (1 - x)^(B-1) / (A B(A, B)) f = x density K; with the
-    // shift, I_x(a, B) = I_x(a + 1, B) + x^a (1 - x)^B / (a B(a, B)).
-    const long double k =
-        r->shifted
-            ? (static_cast<long double>(f) * r->x * r->shape_sum / r->a + r->one_minus_x) / r->a_aux
-            : f / static_cast<long double>(r->a);
-    const double log_tail =
-        static_cast<double>(x87::natural_log(r->x) + r->log_density + x87::natural_log(k));
-    r->cf_value = log_tail;
-    store_tails(r, log_tail, r->swapped != 0);
-    restore_caller_values(r);
-    r->swapped = 0;
-    r->shifted = 0;
+  const bool upper = upper_tail_first(x, a, b);
+  double log_tail;
+  if (fraction_log_tail(r, upper, &log_tail)) {
+    store_tails(r, log_tail, upper);
     return 0;
   }
+  if (tails_by_integration(r)) return 0;
+  // Method 3: Paulson's approximation for the F statistic of 2a and 2b
+  // degrees of freedom, for the caller's problem.
+  if (paulson_applies(a, b))
+    return log_normal_tails(paulson_deviate(x, a, b), &r->log_lower, &r->log_upper,
+                            &r->log_density);
+  // Last, the fraction on the other tail: where a tiny shape makes the
+  // chosen one fail and defeats the integration, the other may settle.
+  if (!fraction_log_tail(r, !upper, &log_tail) || !other_tail_holds(log_tail, r->log_density, a, b))
+    return 1;
+  store_tails(r, log_tail, !upper);
+  return 0;
+}
 
-  // 2. The integral of the beta-prime density, for the tail on the side of
-  // x that holds the mean (the larger one).
-  restore_caller_values(r);
-  r->swapped = 0;
-  r->shifted = 0;
-  QuadratureWork work{};
-  r->integrand_shape_sum = a + b;
-  r->one_minus_x = 1.0 - x;
-  if (x < a / (a + b)) swap_problem(r);
+}  // namespace
+
+int32_t beta_log_tails(BetaDistribution* r) {
+  fill_beta_moments(r);
+  r->saved_x = r->x;
+  r->saved_a = r->a;
+  r->saved_b = r->b;
+  if (!(r->tolerance > kMinTolerance)) r->tolerance = kMinTolerance;
+  if (!(r->lower_bound >= kMinLowerBound)) r->lower_bound = kMinLowerBound;
   r->a_aux = r->a - 1.0;
-  r->b_minus_1 = r->b - 1.0;
-  r->quadrature = &work;
-  r->log_beta_ab = static_cast<double>(log_beta(r->a, r->b));
-  work.user = r;
-  work.integrand = beta_prime_integrand;
-  work.range_kind = kRangeHalfLine;
-  work.lower = r->one_minus_x / r->x;
-  work.tolerance = kIntegrationTolerance;
-  work.test_kind = kTestRelative;
-  work.overflow = 0;
-  work.max_halvings = kIntegrationHalvings;
-  work.scale_base = kIntegrationBase;
-  work.log_scaled = 1;
-  work.centre = r->x * kCentreFactor;
-  work.initial_step = kInitialStep;
-  work.sum_exponent = work.exponent = kInitialExponent;
-  double integral;
-  const int32_t integrated = trapezoid_integrate(&work, &integral);
-  r->quadrature = nullptr;  // the work record ends with this frame
-  if (integrated == 0) {
-    // The base is e: the exponent adds to the natural logarithm.
-    const double log_tail =
-        static_cast<double>(x87::natural_log(integral) + static_cast<long double>(work.exponent));
-    store_tails(r, log_tail, r->swapped != 0);
-    restore_caller_values(r);
-    return 0;
-  }
-
-  // 3. Paulson's normal approximation for the F statistic of 2a and 2b
-  // degrees of freedom (Abramowitz and Stegun 26.6.15).
+  const int32_t status = tails_of_caller_problem(r);
   restore_caller_values(r);
-  if ((a > kFallbackLarge && b > kFallbackSmall) || (b > kFallbackLarge && a > kFallbackSmall)) {
-    const double w = b * x / ((1.0 - x) * a);
-    const double g = static_cast<double>(power(w, kOneThird));
-    const double z = ((1.0 - kOneNinth / b) * g - (1.0 - kOneNinth / a)) /
-                     static_cast<double>(x87::square_root(kOneNinth / a + (kOneNinth / b) * g * g));
-    return log_normal_tails(z, &r->log_lower, &r->log_upper, &r->log_density);
-  }
-  return 1;
+  return status;
 }
 
 int32_t beta_prime_integrand(double s, void* user, double* value) {

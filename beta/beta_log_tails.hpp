@@ -29,26 +29,29 @@ namespace vorlanx {
 //      the F statistic b x / (a (1 - x)) through log_normal_tails, whose
 //      status is returned; log_density then holds the standard normal log
 //      density at the deviate.
+//   4. Otherwise the fraction of method 1 on the other tail. It gives the
+//      larger tail, and the smaller as ln(1 - e^L) with L's absolute error
+//      (the rounding of the log density, about 2^-53 M, M the size of its
+//      terms |ln f| + |ln B(a, b)| + 1); taken only where that tail is at
+//      least 2^-26 M.
 // x = 0 (a = 1 only): log_lower = kLogZero, log_upper = 0; x = 1 (b = 1
 // only): log_lower = 0, log_upper = kLogZero. Where the computed tail is 1
 // in double, the other tail is kLogZero.
 // Status 1, results unwritten: a or b above 2147483647, x outside [0, 1],
 // a <= 0, b <= 0, a NaN, x = 0 with a != 1, x = 1 with b != 1. Status 1
-// with whatever the failed steps left: all applicable methods failed (seen
-// for a = 0.001, b >= 1000 just above two standard deviations from the
-// mean, where the chosen fraction converges too slowly and the beta-prime
-// density's s^-1.001 tail defeats the integration).
+// with whatever the failed steps left: all applicable methods failed (for
+// tiny shapes, where the larger tail is nearly 1 and the smaller lies below
+// the log density's rounding; the other tail's fraction settles where the
+// chosen one does not for a = 0.001, b >= 1000 just above two standard
+// deviations from the mean, where it converges too slowly and the
+// beta-prime density's s^-1.001 tail defeats the integration).
 // x, a and b hold the caller's values on every return. Also fills the
 // moment cache and raises lower_bound to at least 1.491668147e-154.
-// Accuracy (tests/data/beta_tails.csv, shapes 1e-3 to 2e9, smaller tails
-// down to e^-13900), relative error of the logs: by the fraction 2e-11 for
-// shapes up to 1e3, 3.3e-9 up to 1e7, 1.4e-6 at 2e9, growing with the
-// rounding of ln B(a, b) (the log density's error: 8.4e-13, 3.2e-9,
-// 1.4e-6); 4e-12 where the smaller tail is below e^-708.4. The
-// integration (shapes 1e6 to 2e9 near the mean) carries the error of ln B
-// relative to the smaller tail, since it integrates the larger: 1.4e-5 and
-// 9.2e-5 at a = b = 1e8, three standard deviations out; the normal
-// approximation 1.4e-6 at a = b = 1e8.
+// Errors: the fraction's logs carry the log density's, which grows with the
+// rounding of ln B(a, b) for large shapes; the integration carries the error
+// of ln B relative to the smaller tail, since it integrates the larger.
+// Accuracy: docs/accuracy.md (the rows of beta_tails.csv by method and
+// size of the shapes).
 int32_t beta_log_tails(BetaDistribution* record);
 
 // The integrand of method 2 at s, user being the BetaDistribution: e =

@@ -1,6 +1,7 @@
 #include "beta/trapezoid.hpp"
 
-#include "beta/double_range.hpp"
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
@@ -12,8 +13,9 @@ namespace {
 // Share of the tolerance that three consecutive negligible terms may carry
 // (this 14-digit value, not 1/3 to full precision).
 constexpr double kTailShare = 0.33333333333333;
-// Bound on running sums and on the substitution variable: 2^512.
-constexpr double kSumLimit = 1.3407807929942596e+154;
+// Bound on running sums and on the substitution variable: 2^512 (the
+// double below it).
+constexpr double kSumLimit = 0x1.fffffffffffffp511;
 // Node count of each side of the first pass before truncation.
 constexpr int32_t kFirstPassCount = 10000;
 // Per-side node limit: evaluation_limit, at least 32767. Capped at 2^29 so
@@ -21,7 +23,6 @@ constexpr int32_t kFirstPassCount = 10000;
 constexpr int32_t kMinEvaluationLimit = 32767;
 constexpr int32_t kMaxEvaluationLimit = 536870912;
 // A centre term must be at least 1 / tolerance / DBL_MAX.
-constexpr double kLargestDouble = 1.7976931348623157e+308;
 // Kind 3: a centre within this relative distance of b maps to t_c = 1.
 constexpr double kCentreNearUpper = 1.053671212772351e-8;
 // Rescaling factors e^d: below e^kLogSmallestNormal taken as 0; at or
@@ -40,23 +41,11 @@ double level(const QuadratureWork* w) {
   return static_cast<double>(log_magnitude * w->inv_log_base + w->exponent);
 }
 
-// One side of a pass at the current step: nodes t0 +- (k - 1) * step from
-// the centre (kind 1), or t0 * e^(+-(k - 1) * step) times the centre.
-// direction is +1 for the right side, -1 for the left.
-int32_t sweep_side(int32_t truncate, int32_t* count, double direction, QuadratureWork* w) {
-  double factor, t0;
-  if (w->range_kind == kRangeWholeLine) {
-    factor = direction * w->step;
-    t0 = direction * w->next_step;
-  } else {
-    factor = exponential_as_double(direction * w->step);
-    t0 = exponential_as_double(direction * w->next_step);
-  }
-  return trapezoid_sweep(truncate, count, factor, t0, w);
-}
-
-}  // namespace
-
+// One weighted term w f(x) at *t into *value, then advances *t (by +factor
+// in kind 1, by *factor otherwise). At the end of the range (x equal to an
+// end point) the term is 0 and *t stays; endpoint_status is returned when
+// the last term is still above |reference| * tolerance. 0, 1 (integrand
+// failure, or *t beyond 2^512) or endpoint_status.
 int32_t trapezoid_term(double* value, double* t, double factor, QuadratureWork* w) {
   double term = 0.0;
   int32_t status = 0;
@@ -96,6 +85,11 @@ int32_t trapezoid_term(double* value, double* t, double factor, QuadratureWork* 
   return 0;
 }
 
+// The terms of one side: t starts at t0 + t_c (kind 1) or t0 * t_c and
+// advances by factor; adds up to *count + 1 terms to `sum`. With truncate
+// set, stops when three consecutive terms are below tail_tolerance |sum|
+// and stores their index into *count. 0, or 1 on failure (overflow set when
+// the sum exceeded 2^512).
 int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double t0,
                         QuadratureWork* w) {
   // Magnitudes of the two previous terms; starting this large, they keep the
@@ -143,6 +137,24 @@ int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double 
   }
 }
 
+// One side of a pass at the current step: nodes t0 +- (k - 1) * step from
+// the centre (kind 1), or t0 * e^(+-(k - 1) * step) times the centre.
+// direction is +1 for the right side, -1 for the left.
+int32_t sweep_side(int32_t truncate, int32_t* count, double direction, QuadratureWork* w) {
+  double factor, t0;
+  if (w->range_kind == kRangeWholeLine) {
+    factor = direction * w->step;
+    t0 = direction * w->next_step;
+  } else {
+    factor = exponential_as_double(direction * w->step);
+    t0 = exponential_as_double(direction * w->next_step);
+  }
+  return trapezoid_sweep(truncate, count, factor, t0, w);
+}
+
+// The first pass at step next_step: converts the centre to the substitution
+// variable (when truncate is set), evaluates the centre and both sides with
+// truncation, and leaves h * sum in `estimate`. 0, or 1 on failure.
 int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
   w->step = w->next_step;
   if (truncate) {
@@ -178,6 +190,8 @@ int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
   if (w->range_kind == kRangeInterval) w->estimate = w->width * w->estimate;
   return 0;
 }
+
+}  // namespace
 
 int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
   // No tolerance at or below 0 (or NaN) can be met, a step at or below 0

@@ -102,30 +102,10 @@ struct QuadratureWork {
 // max_halvings passes; a side whose accumulated node count exceeds the
 // limit (evaluation_limit, at least 32767; capped at 2^29 so that the
 // counts stay inside int32).
-// Accuracy (tests/data/beta_quadrature.csv, tolerance 1e-13): a Gaussian
-// on the line, e^-x on half lines, a polynomial and e^-x/(1 + x^2) on
-// intervals, and in scaled mode (tight) Gamma(2001) ~ e^13206.5 and
-// e^-10000: all within 6.6e-13 relative.
+// Accuracy: docs/accuracy.md (trapezoid_integrate over beta_quadrature.csv:
+// a Gaussian on the line, e^-x on half lines, a polynomial and
+// e^-x/(1 + x^2) on intervals, and in scaled mode Gamma(2001) ~ e^13206.5
+// and e^-10000, at tolerance 1e-13).
 int32_t trapezoid_integrate(QuadratureWork* work, double* result);
-
-// The first pass at step next_step: converts the centre to the substitution
-// variable (when truncate is set), evaluates the centre and both sides with
-// truncation, and leaves h * sum in `estimate`. 0, or 1 on failure.
-int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* work);
-
-// The terms of one side: t starts at t0 + t_c (kind 1) or t0 * t_c and
-// advances by factor; adds up to *count + 1 terms to `sum`. With truncate
-// set, stops when three consecutive terms are below tail_tolerance |sum|
-// and stores their index into *count. 0, or 1 on failure (overflow set when
-// the sum exceeded 2^512).
-int32_t trapezoid_sweep(int32_t truncate, int32_t* count, double factor, double t0,
-                        QuadratureWork* work);
-
-// One weighted term w f(x) at *t into *value, then advances *t (by +factor
-// in kind 1, by *factor otherwise). At the end of the range (x equal to an
-// end point) the term is 0 and *t stays; endpoint_status is returned when
-// the last term is still above |reference| * tolerance. 0, 1 (integrand
-// failure, or *t beyond 2^512) or endpoint_status.
-int32_t trapezoid_term(double* value, double* t, double factor, QuadratureWork* work);
 
 }  // namespace vorlanx

@@ -9,6 +9,7 @@
 // with t1 = (N - n1) Pa1, t2 = (N - n1 - n2) Pa2.
 #include "function/outgoing_quality.hpp"
 
+#include "kernels/constants.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
@@ -107,72 +108,72 @@ constexpr double kLogNegligible = -55.45177444479562;  // ln 2^-80
 // than it can save, unless the first term is subnormal.
 constexpr double kShortRange = 32.0;
 
-// Pa2 for 0 < p < 1 and c1 < n1 (where c1 >= n1, Pa1 has failed already, so
-// the range of counts is never empty). The terms b(n1, j) are summed from
-// the largest first-sample count down: the first one directly, every later
-// one by the ratio b(j) = (1 - p)(j + 1) / (p (n1 - j)) b(j + 1). Counts
-// above n1 have probability 0. With a sum over a wide first sample most
-// terms add nothing, and the sum covers only the counts that do:
-// - It starts at the largest count whose term is at least 2^-80 of the
-//   largest term in the range (at the mode, or the end of the range nearer
-//   it) and a normal double (so that the ratio starts from a full-precision
-//   term). The second-sample factor falls as j grows, so the terms left
-//   out above add at most 2^-80 / (1 - ratio) of the sum, the ratio taken
-//   just above the start.
-// - Below the mode (ratio < 1) the ratios fall with j, so term / (1 -
-//   ratio) bounds the term and all below it together: the sum stops where
-//   that is under 2^-80 of the sum so far, or where the term is subnormal
-//   (times a ratio near 1 a subnormal term rounds back to itself, and the
-//   walk would go on for half of n1).
-// A plan whose every term is subnormal has Pa2 = 0. Over a short range
-// with a normal first term the sum starts at its largest count.
-bool second_sample_acceptance(const Plan& plan, SharedLogs* shared, double* pa2) {
-  const double p = plan.p;
-  const double n1 = plan.n1;
-  const double lowest = plan.c1 + 1.0;
-  // The arguments of the second-sample calls leave incomplete_beta's domain
-  // exactly where a sum over every count from r1 - 1 down would: a = c2 - j + 1
-  // at the largest count and b = n2 - (c2 - j) at the smallest.
-  if (plan.r1 - 1.0 > plan.c2) return false;
-  if (plan.c2 - plan.c1 - 1.0 >= plan.n2) return false;
-  double highest = plan.r1 - 1.0 < n1 ? plan.r1 - 1.0 : n1;
-  if (plan.c2 - plan.c1 > kBetaParameterLimit ||
-      plan.n2 - (plan.c2 - highest) > kBetaParameterLimit)
-    return false;
+// The sum of Pa2 over the first-sample counts j from c1 + 1 to r1 - 1 (counts
+// above n1 have probability 0) runs from the largest count down: the first
+// term b(n1, j) directly, every later one by the ratio
+// b(j) = (1 - p)(j + 1) / (p (n1 - j)) b(j + 1). With a wide first sample
+// most terms add nothing, and the sum covers only the counts that do: it
+// starts at the largest count whose term is at least 2^-80 of the largest
+// term in the range and a normal double (start_of_sum), and stops below the
+// mode once the rest is negligible (sum_from). Over a short range with a
+// normal first term it starts at its largest count.
 
-  long double log_first = log_binomial_term(n1, highest, shared);
-  if (log_first < kLogSmallestNormal || highest - lowest > kShortRange) {
-    double peak = static_cast<double>(floor_extended((n1 + 1.0L) * p));
-    if (peak > highest) peak = highest;
-    if (peak < lowest) peak = lowest;
-    const long double log_peak = log_binomial_term(n1, peak, shared);
-    if (log_peak < kLogSmallestNormal) {
-      *pa2 = 0.0;
-      return true;
-    }
-    long double log_least = log_peak + kLogNegligible;
-    if (log_least < kLogSmallestNormal) log_least = kLogSmallestNormal;
-    if (log_first < log_least) {
-      // From the peak up the terms fall: bisection for the largest count
-      // whose term reaches log_least, keeping term(low) there and
-      // term(highest) not.
-      double low = peak;
-      long double log_low = log_peak;
-      while (highest - low > 1.0) {
-        const double middle = static_cast<double>(floor_extended((low + highest) * 0.5L));
-        const long double log_middle = log_binomial_term(n1, middle, shared);
-        if (log_middle < log_least) {
-          highest = middle;
-        } else {
-          low = middle;
-          log_low = log_middle;
-        }
-      }
-      highest = low;
-      log_first = log_low;
+// The last count from `low` up to `high` (exclusive) whose term reaches
+// log_least, by bisection: from the peak up the terms fall. term(low)
+// reaches log_least and term(high) does not; *count and *log_term give the
+// count found and the log of its term.
+void last_count_reaching(double n1, double low, long double log_low, double high,
+                         long double log_least, SharedLogs* shared, double* count,
+                         long double* log_term) {
+  while (high - low > 1.0) {
+    const double middle = static_cast<double>(floor_extended((low + high) * 0.5L));
+    const long double log_middle = log_binomial_term(n1, middle, shared);
+    if (log_middle < log_least) {
+      high = middle;
+    } else {
+      low = middle;
+      log_low = log_middle;
     }
   }
+  *count = low;
+  *log_term = log_low;
+}
 
+// The count where the sum starts, *highest (on entry the largest count of
+// the range), and the log of its term, *log_first: where the largest count's
+// term is subnormal or the range is long, the largest count whose term is at
+// least 2^-80 of the largest term in the range (at the mode, or the end of
+// the range nearer it) and a normal double, so that the ratio starts from a
+// full-precision term. The second-sample factor falls as j grows, so the
+// terms left out above add at most 2^-80 / (1 - ratio) of the sum, the ratio
+// taken just above the start. False where every term is subnormal (Pa2 = 0).
+bool start_of_sum(double n1, double p, double lowest, SharedLogs* shared, double* highest,
+                  long double* log_first) {
+  *log_first = log_binomial_term(n1, *highest, shared);
+  if (!(*log_first < kLogSmallestNormal || *highest - lowest > kShortRange)) return true;
+  double peak = static_cast<double>(floor_extended((n1 + 1.0L) * p));
+  if (peak > *highest) peak = *highest;
+  if (peak < lowest) peak = lowest;
+  const long double log_peak = log_binomial_term(n1, peak, shared);
+  if (log_peak < kLogSmallestNormal) return false;
+  long double log_least = log_peak + kLogNegligible;
+  if (log_least < kLogSmallestNormal) log_least = kLogSmallestNormal;
+  if (*log_first < log_least)
+    last_count_reaching(n1, peak, log_peak, *highest, log_least, shared, highest, log_first);
+  return true;
+}
+
+// The sum of Pa2 from the count `highest`, whose term is e^log_first, down
+// to `lowest`. Below the mode (ratio < 1) the ratios fall with j, so
+// term / (1 - ratio) bounds the term and all below it together: the sum
+// stops where that is under 2^-80 of the sum so far, or where the term is
+// subnormal (times a ratio near 1 a subnormal term rounds back to itself,
+// and the walk would go on for half of n1). False where incomplete_beta
+// fails.
+bool sum_from(const Plan& plan, SharedLogs* shared, double highest, long double log_first,
+              double lowest, double* pa2) {
+  const double p = plan.p;
+  const double n1 = plan.n1;
   double sum = 0.0;
   double term = 0.0;
   for (double j = highest; j >= lowest; j -= 1.0) {
@@ -191,6 +192,29 @@ bool second_sample_acceptance(const Plan& plan, SharedLogs* shared, double* pa2)
   }
   *pa2 = sum;
   return true;
+}
+
+// Pa2 for 0 < p < 1 and c1 < n1 (where c1 >= n1, Pa1 has failed already, so
+// the range of counts is never empty); false where incomplete_beta fails or
+// would fail.
+bool second_sample_acceptance(const Plan& plan, SharedLogs* shared, double* pa2) {
+  const double n1 = plan.n1;
+  const double lowest = plan.c1 + 1.0;
+  // The arguments of the second-sample calls leave incomplete_beta's domain
+  // exactly where a sum over every count from r1 - 1 down would: a = c2 - j + 1
+  // at the largest count and b = n2 - (c2 - j) at the smallest.
+  if (plan.r1 - 1.0 > plan.c2) return false;
+  if (plan.c2 - plan.c1 - 1.0 >= plan.n2) return false;
+  double highest = plan.r1 - 1.0 < n1 ? plan.r1 - 1.0 : n1;
+  if (plan.c2 - plan.c1 > kBetaParameterLimit ||
+      plan.n2 - (plan.c2 - highest) > kBetaParameterLimit)
+    return false;
+  long double log_first;
+  if (!start_of_sum(n1, plan.p, lowest, shared, &highest, &log_first)) {
+    *pa2 = 0.0;  // every term subnormal
+    return true;
+  }
+  return sum_from(plan, shared, highest, log_first, lowest, pa2);
 }
 
 // The AOQ of a validated plan; false where a kernel fails.

@@ -48,6 +48,7 @@ using EvaluationRoutine = int32_t (*)(ArgumentBlock* block, double* result);
 // The evaluation routine registered as ZELD. Arguments: option ("REP", "R",
 // "NOREP", "N"), N, c1, r1, c2, n1, n2, p. Returns STATUS_OK with the AOQ in
 // *result, or another status with *result left at the host's missing value.
+// Accuracy: docs/accuracy.md (the ZELD rows over zeld_plans.csv).
 int32_t outgoing_quality_eval(ArgumentBlock* block, double* result);
 
 // Compares two texts given by address and length (null address: empty;

@@ -5,8 +5,8 @@
 // Invariants: status 1 exactly when a or b exceeds 2147483647, with neither
 // output written; otherwise status -1 exactly when x lies outside [0, 1],
 // a <= 0, b <= 0 or an argument is NaN, with the outputs -1.0 and 0.0, or
-// when the continued fraction failed outside the normal fallback (neither
-// shape above 5000 with the other above 100); status 0 gives a result in
+// when the continued fraction failed on both tails outside the normal
+// fallback (neither shape above 5000 with the other above 100); status 0 gives a result in
 // [0, 1] and a density >= 0, 0.0 at x = 0 and x = 1, finite for shapes of at
 // least 1 (a shape below 1 makes it +inf at a subnormal x). With two shapes
 // below 1e-300 the mass sits at the ends: inside the interval the result is
@@ -22,6 +22,7 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "host/host.hpp"
+#include "kernels/beta_fraction.hpp"
 
 namespace {
 
@@ -63,8 +64,6 @@ Call evaluate(qexhost::Host& host, double x, double a, double b) {
   return c;
 }
 
-bool fallback_applies(double a, double b) { return (a > 5000 && b > 100) || (b > 5000 && a > 100); }
-
 // The checks that need nothing but the call itself.
 void check(const Call& c) {
   const bool too_large = c.a > vorlanx::kBetaParameterLimit || c.b > vorlanx::kBetaParameterLimit;
@@ -76,7 +75,7 @@ void check(const Call& c) {
   }
   FUZZ_CHECK(c.status == 0 || c.status == -1);
   if (c.status == -1) {
-    FUZZ_CHECK(invalid || !fallback_applies(c.a, c.b));
+    FUZZ_CHECK(invalid || !vorlanx::paulson_applies(c.a, c.b));
     FUZZ_CHECK(fuzz::bits_of(c.result) == fuzz::bits_of(-1.0));
     FUZZ_CHECK(fuzz::bits_of(c.density) == fuzz::bits_of(0.0));
     return;
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Call c = evaluate(host, x, a, b);
   check(c);
   const double y = 1.0 - x;
-  if (c.status != 0 || 1.0 - y != x || fallback_applies(a, b)) return 0;
+  if (c.status != 0 || 1.0 - y != x || vorlanx::paulson_applies(a, b)) return 0;
   const Call d = evaluate(host, y, b, a);
   check(d);
   // Both computed, and neither cut off by the underflow bound (which leaves

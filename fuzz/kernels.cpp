@@ -231,9 +231,9 @@ void check_log_gamma_family(const Results& r) {
   FUZZ_CHECK(same(r.log_beta, r.log_beta_swapped));
   if (!(x > 0) || !(y > 0)) {
     FUZZ_CHECK(r.log_beta == 99.0L);
-  } else if (std::isinf(x) || std::isinf(y) || x + y > DBL_MAX || std::fmin(x, y) > 2.6e305) {
+  } else if (std::isinf(x) || std::isinf(y)) {
     FUZZ_CHECK(r.log_beta == -INFINITY);
-  } else if (std::fmin(x, y) < 2.5e305) {
+  } else {
     const long double lx = lgammal(x), ly = lgammal(y),
                       ls = lgammal(static_cast<long double>(x) + y);
     FUZZ_CHECK(std::fabs(r.log_beta - (lx + ly - ls)) <=

@@ -1,14 +1,13 @@
 // erf, erfc and Phi from W. J. Cody, "Rational Chebyshev approximations for
 // the error function", Math. Comp. 23 (1969), with his double-precision
-// coefficient sets, evaluated in extended precision:
+// coefficient sets (with these doubles within 1.0e-16, 3.2e-17 and 1.0e-18
+// relative on the three intervals, mpmath), evaluated in extended precision:
 //   |x| <= 0.46875       erf(x) = x A(x^2) / B(x^2)
 //   0.46875 < |x| <= 4   erfc(x) = e^-x^2 C(x) / D(x)
 //   |x| > 4              erfc(x) = e^-x^2 / x (1/sqrt(pi) - R(1/x^2))
-// e^-x^2 comes from exponential() in one piece, so the relative error of
-// erfc grows like x^2 * 2^-53 (about 1e-13 at the underflow bound); erf is
-// within about 2e-16 absolute everywhere.
 #include "kernels/error_function.hpp"
 
+#include "kernels/constants.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/polynomial.hpp"
 
@@ -20,8 +19,6 @@ constexpr double kFirstIntervalBound = 0.46875;
 constexpr double kSecondIntervalBound = 4.0;
 constexpr double kSmallArgument = 4.2e-16;             // below it x^2 is taken as 0
 constexpr double kLargeArgument = 1003.7843389117924;  // above it erfc is 0 unevaluated
-constexpr double kOneOverSqrtPi = 0.5641895835477563;
-constexpr double kOneOverSqrtTwo = 0.7071067811865476;
 
 // The coefficient tables in the order the Horner loops consume them.
 // First interval, erf(x) = x A(x^2) / B(x^2):

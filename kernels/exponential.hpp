@@ -1,5 +1,8 @@
 // e^x, x^y, the base-2 exponent split and the truncating float-to-integer
 // conversion, built on the x87 primitives. Results are extended values.
+// Accuracy: docs/accuracy.md (the rows of exponential.csv and power.csv);
+// the error is that of t = x log2(e) (or y log2 x) in extended precision,
+// 2^-64 |t| relative in the result.
 //
 // Not re-entrant: power's domain-error record is module-static.
 #pragma once
@@ -33,15 +36,6 @@ inline long double floor_extended(long double t) {
 // stays finite until a caller rounds it to double. exponential(0) = 1
 // exactly; e^-inf = 0, e^inf = inf, a NaN gives NaN.
 long double exponential(double x);
-
-// ln of the smallest normal double, to the digits the routines use: below
-// it e^x is a subnormal or 0 in double, and a term or a density is taken as 0.
-constexpr double kLogSmallestNormal = -708.3964185;
-constexpr double kSmallestNormal = 2.2250738585072014e-308;  // 2^-1022
-// 2^1024 - 2^970, halfway between the largest double and 2^1024: an
-// extended value of this magnitude or more rounds to an infinity in double
-// (and raises overflow), a smaller one to a finite double.
-constexpr long double kDoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
 
 // x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in
 // exponential (+inf from t >= 16384 on). Negative x: y must be an integer in

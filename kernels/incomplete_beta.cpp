@@ -1,16 +1,16 @@
-// I_x(a, b) by the continued fraction of Abramowitz and Stegun 26.5.9 in
-// t = y / (1 - y), on the tail that lies on the near side of the mean:
-//   I_y(s, q) = y^s (1 - y)^(q-1) / (s B(s, q)) * 1 / (1 + d1 / (1 + d2 / (1 + ...)))
-//   d(2m+1) = -(s + m)(q - m - 1) / ((s + 2m)(s + 2m + 1)) t
-//   d(2m)   = m (s + q + m - 1) / ((s + 2m - 1)(s + 2m)) t
-// with s = p + 1 and the recurrence I_y(p, q) = I_y(p + 1, q) + y^p (1-y)^q / (p B(p, q))
-// when p < 1. The convergents come from the forward recurrence, rescaled by
-// powers of two whenever the last denominator's exponent leaves +-354. When
-// the fraction does not settle within 399 passes and both parameters are
-// large, Paulson's cube-root normal approximation to the F distribution
-// (Abramowitz and Stegun 26.6.15) takes over.
+// I_x(a, b) from the density at x: the continued fraction of Abramowitz and
+// Stegun 26.5.9 on the tail that upper_tail_first chooses (the one on the
+// near side of the mean, mostly the smaller), at p + 1 with the recurrence
+// back to p where that tail's first shape p is below 1
+// (kernels/beta_fraction.hpp). When the fraction does not settle within 399
+// passes and both shapes are large, Paulson's cube-root normal
+// approximation to the F distribution (Abramowitz and Stegun 26.6.15) takes
+// over.
 #include "kernels/incomplete_beta.hpp"
 
+#include "kernels/beta_fraction.hpp"
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
@@ -21,16 +21,7 @@ namespace vorlanx {
 namespace {
 
 // 2^-50 and two units in the last place.
-constexpr double kConvergenceTolerance = 8.881784197001256e-16;
-constexpr int32_t kRescaleLimit = 354;
-constexpr double kSmallestUnscaled = 0x1p-355;  // 2^(-kRescaleLimit - 1)
-constexpr double kLargestUnscaled = 0x1p354;    // 2^kRescaleLimit
-constexpr double kZeroDenominatorApproximant = 1.7976931348623157e308;
-constexpr int kPassLimit = 400;  // value of the pass counter that abandons the fraction
-constexpr double kFallbackLarge = 5000.0;
-constexpr double kFallbackSmall = 100.0;
-constexpr double kOneThird = 0.3333333333333333;
-constexpr double kOneNinth = 0.1111111111111111;
+constexpr double kConvergenceTolerance = 0x1.0000000000002p-50;
 
 // The end value for a log density L below the double range: 1 where x lies
 // above the mean a / (a + b), 0 at or below it, provided the tail between x
@@ -54,66 +45,59 @@ int32_t end_value_below_range(const BetaPoint& point, double a, double b, double
   return above_mean ? 1 : 0;
 }
 
-}  // namespace
-
-bool beta_continued_fraction(double s, double q, double y, double one_minus_y, double tolerance,
-                             double* value) {
-  const double r = one_minus_y / y;
-  const double two_r = 2.0 * r;
-  // Running values of the partial numerators (additions only).
-  double g_alpha = s - q;
-  double n_alpha = (q - 1.0) * -s;
-  double d_alpha = (s + 1.0) * s * r;
-  double e = two_r * s;
-  double g_beta = s + q;
-  double n_beta = s + q;
-  // Convergents A/B: A(-1) = 0, A(0) = 1, B(-1) = 1, B(0) = 1.
-  double a_prev = 0.0, a_last = 1.0, b_prev = 1.0, b_last = 1.0;
-  double f = 1.0, f_prev = 0.0;
-  for (int pass = 1;;) {
-    if (!(__builtin_fabs(f - f_prev) >= f * tolerance)) break;
-    const double alpha = n_alpha / d_alpha;
-    g_alpha += 2.0;
-    n_alpha += g_alpha;
-    const double d_beta = e + two_r + d_alpha;
-    e = (e + two_r) + two_r;
-    d_alpha = d_beta + e;
-    const double beta = n_beta / d_beta;
-    g_beta += 2.0;
-    n_beta += g_beta;
-
-    const double a_odd = a_last + alpha * a_prev;
-    const double b_odd = b_last + alpha * b_prev;
-    const double a_even = a_odd + beta * a_last;
-    const double b_even = b_odd + beta * b_last;
-    a_prev = a_odd;
-    b_prev = b_odd;
-    a_last = a_even;
-    b_last = b_even;
-
-    f_prev = f;
-    // The exponent e of B = m 2^e (0.5 <= |m| < 1) lies within +-354 exactly
-    // where 2^-355 <= |B| < 2^354: a comparison on most passes, the split
-    // only outside (where a NaN or an infinity gives e = 0).
-    const double magnitude = __builtin_fabs(b_last);
-    if (__builtin_expect(!(magnitude >= kSmallestUnscaled && magnitude < kLargestUnscaled), 0) &&
-        b_last != 0.0) {
-      int32_t exponent;
-      const double mantissa = static_cast<double>(split_exponent(b_last, &exponent));
-      if (exponent > kRescaleLimit || exponent < -kRescaleLimit) {
-        const long double shift = -exponent;
-        a_prev = static_cast<double>(x87::scale(a_prev, shift));
-        a_last = static_cast<double>(x87::scale(a_last, shift));
-        b_prev = static_cast<double>(x87::scale(b_prev, shift));
-        b_last = mantissa;
-      }
-    }
-    f = b_last == 0.0 ? kZeroDenominatorApproximant : a_last / b_last;
-    if (++pass == kPassLimit) return false;
+// I_y(p, q) of one tail, (y, p, q) = (x, a, b) or (1 - x, b, a), from the
+// continued fraction and the density factor D (the density at x, which is
+// that of either tail's problem at its y); false where the fraction does
+// not settle.
+bool tail_by_fraction(double p, double q, double y, long double density_factor, long double* tail) {
+  const double one_minus_y = 1.0 - y;
+  const bool shifted = p < 1.0;
+  const double s = shifted ? p + 1.0 : p;
+  double f;
+  if (!beta_continued_fraction(s, q, y, one_minus_y, kConvergenceTolerance, &f)) return false;
+  if (shifted) {
+    const long double shape_sum = p + static_cast<long double>(q);
+    *tail = shifted_fraction_bracket(f, shape_sum, y, s, one_minus_y) * y * density_factor / p;
+  } else {
+    *tail = static_cast<long double>(f) * y * density_factor / s;
   }
-  *value = f;
   return true;
 }
+
+// I_x(a, b) for 0 < x < 1 from the density factor: the fraction on the tail
+// that upper_tail_first chooses (the upper one as 1 - I_(1-x)(b, a)); where
+// it does not settle, Paulson's approximation where that applies, else the
+// fraction on the other tail (a tiny first shape makes the chosen one fail
+// where y is near 1, t = y / (1 - y) huge, while the other settles at
+// once); false where neither settles. The upper tail is never taken where
+// 1 - x rounds to 1 (x at or below 2^-54, that far above the mean only for
+// a tiny a), since its fraction in (1 - x)/x then has no terms. One call of
+// the fraction serves both tails, so that it stays inline.
+bool interior_value(double x, double a, double b, long double density_factor, long double* r) {
+  const bool upper_formed = 1.0 - x < 1.0;
+  bool upper = upper_formed && upper_tail_first(x, a, b);
+  for (bool other_tail = false;; other_tail = true) {
+    if (tail_by_fraction(upper ? b : a, upper ? a : b, upper ? 1.0 - x : x, density_factor, r)) {
+      if (upper) *r = 1.0L - *r;
+      return true;
+    }
+    if (other_tail) return false;
+    if (paulson_applies(a, b)) {
+      *r = normal_cdf(paulson_deviate(x, a, b));
+      return true;
+    }
+    if (!upper && !upper_formed) return false;
+    upper = !upper;
+  }
+}
+
+int32_t domain_failure(double* result, double* density) {
+  *result = -1.0;
+  *density = 0.0;
+  return -1;
+}
+
+}  // namespace
 
 BetaPoint beta_point(double x) {
   // Quiet comparisons: x may be a NaN.
@@ -129,11 +113,7 @@ int32_t incomplete_beta(const BetaPoint& point, double a, double b, StirlingMemo
                         double* result, double* density) {
   const double x = point.x;
   if (a > kBetaParameterLimit || b > kBetaParameterLimit) return 1;
-  if (!(x >= 0) || !(x <= 1) || !(a > 0) || !(b > 0)) {
-    *result = -1.0;
-    *density = 0.0;
-    return -1;
-  }
+  if (!(x >= 0) || !(x <= 1) || !(a > 0) || !(b > 0)) return domain_failure(result, density);
   long double r = 0.0L;
   double d = 0.0;
   if (x == 0 || x == 1) {
@@ -152,53 +132,10 @@ int32_t incomplete_beta(const BetaPoint& point, double a, double b, StirlingMemo
       // where it is a normal double, and its extended value where the double
       // has lost digits or overflowed.
       const long double extended_density = exponential(log_density);
-      d = __builtin_isless(extended_density, kDoubleOverflowThreshold)
-              ? static_cast<double>(extended_density)
-              : __builtin_inf();
+      d = rounded_to_double(extended_density);
       const long double density_factor =
           log_density < kLogSmallestNormal || !is_finite(d) ? extended_density : d;
-      // The complement when x lies more than two standard deviations above
-      // the mean, or above the mean by the simpler test; never where 1 - x
-      // rounds to 1 (x at or below 2^-54, that far above the mean only for
-      // a tiny a), since the fraction in (1 - x)/x then has no terms. Where
-      // (a + b) x <= a the first test fails whatever the square root
-      // (a + 2 sqrt(...) >= a), which is then not formed.
-      const double spread = (a + b) * x;
-      const bool complement =
-          1.0 - x < 1.0 &&
-          ((spread > a &&
-            spread > a + 2.0 * static_cast<double>(x87::square_root(a * b / (a + b + 1.0)))) ||
-           spread + 6.0 * x > a + 3.0);
-      const double p = complement ? b : a;
-      const double q = complement ? a : b;
-      const double y = complement ? 1.0 - x : x;
-      const double one_minus_y = 1.0 - y;
-      const bool shifted = p < 1.0;
-      const double s = shifted ? p + 1.0 : p;
-      double f;
-      if (beta_continued_fraction(s, q, y, one_minus_y, kConvergenceTolerance, &f)) {
-        if (shifted) {
-          // s - 1 and s + q - 1 are p and p + q: taken from p itself, since
-          // s = p + 1 in double has lost the low digits of a small p.
-          r = ((p + static_cast<long double>(q)) * f * y / s + one_minus_y) * y * density_factor /
-              p;
-        } else {
-          r = static_cast<long double>(f) * y * density_factor / s;
-        }
-        if (complement) r = 1.0L - r;
-      } else if ((a > kFallbackLarge && b > kFallbackSmall) ||
-                 (b > kFallbackLarge && a > kFallbackSmall)) {
-        const double w = static_cast<double>(power(b * x / (a * (1.0 - x)), kOneThird));
-        const double u = kOneNinth / b;
-        const double v = kOneNinth / a;
-        const double z =
-            ((1.0 - u) * w - (1.0 - v)) / static_cast<double>(x87::square_root(w * w * u + v));
-        r = normal_cdf(z);
-      } else {
-        *result = -1.0;
-        *density = 0.0;
-        return -1;
-      }
+      if (!interior_value(x, a, b, density_factor, &r)) return domain_failure(result, density);
     }
   }
   // Quiet comparisons, so that a NaN raises nothing under a trapping word.

@@ -1,6 +1,7 @@
 // The log-gamma family in extended precision.
 #include "kernels/log_gamma.hpp"
 
+#include "kernels/constants.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/polynomial.hpp"
 #include "kernels/x87.hpp"
@@ -10,14 +11,14 @@ namespace vorlanx {
 namespace {
 
 // 2^-53 and two units in the last place: x counts as 1, 2 or a half-integer.
-constexpr double kEqualityTolerance = 1.110223024625157e-16;
+constexpr double kEqualityTolerance = 0x1.0000000000002p-53;
 constexpr double kStirlingSwitch = 15.0;
-constexpr double kLogSqrtTwoPi = 0.9189385332046728;
 constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
-constexpr double kLn2 = 0.6931471805599453;
 
-// Stirling's series: c_k = B(2k) / (2k (2k - 1)), k = 1..6, in Horner order
-// from c6 down to c1.
+// Stirling's series (Abramowitz and Stegun 6.1.40): c_k = B(2k) / (2k (2k - 1))
+// with the Bernoulli numbers B(2k), k = 1..6, in Horner order from c6 down
+// to c1; from x = 15 on the first term left out, B(14)/(182 x^13), is below
+// 3.4e-18 (6e-16 of the remainder).
 constexpr double kStirling[] = {
     -0.0019175269175269176,  // -691/360360
     0.0008417508417508417,   // 1/1188
@@ -27,7 +28,9 @@ constexpr double kStirling[] = {
     0.08333333333333333,     // 1/12
 };
 
-// ln Gamma(1 + w) = w N1(w) / D1(w) on 0 <= w < 0.5; highest power first.
+// ln Gamma(1 + w) = w N1(w) / D1(w) on 0 <= w < 0.5, a rational fit of
+// degree 6/6 (the constant term -gamma): with these doubles within 1.4e-17
+// relative (mpmath); highest power first.
 constexpr double kN1[] = {0.002126546376940967, 0.05692342633165193, 0.36252537533106266,
                           0.7494577256954738,   0.2079812846119617,  -0.8017986934675778,
                           -0.5772156649015329};
@@ -38,7 +41,8 @@ constexpr double kD1[] = {0.0005124543681927987,
                           2.9550965510668346,
                           2.8139668163177345,
                           1.0};
-// ln Gamma(2 + v) = v N2(v) / D2(v) on -0.5 <= v <= 0.
+// ln Gamma(2 + v) = v N2(v) / D2(v) on -0.5 <= v <= 0, the same kind of fit
+// (constant term 1 - gamma): within 1e-16 relative, the worst at v = -0.5.
 constexpr double kN2[] = {9.627912858833401e-05, 0.004410493669232917, 0.05678875296955259,
                           0.3098673634213962,    0.8058203645027399,   0.9712118746069075,
                           0.42278433509846713};
@@ -51,7 +55,8 @@ constexpr double kD2[] = {2.1326962979603636e-05,
                           1.0};
 
 // ln(1 + x) = 2 artanh(u/2) with u = x / (1 + x/2): u + u^3/12 + ..., the
-// tail as a rational term in u^2.
+// tail as a rational term in u^2, u (q0 + q1 u^2) / (1 + q2 u^2) times u^2,
+// fitted on |x| <= 1/32: within 2.3e-18 relative with these doubles.
 constexpr double kQ0 = 0.08333333333333427;
 constexpr double kQ1 = -0.0023812878804825234;
 constexpr double kQ2 = -0.178575454351365;
@@ -145,10 +150,47 @@ long double log_one_plus(double x) {
   return ud + u2 * ud * (kQ0 + kQ1 * u2) / (1.0L + kQ2 * u2);
 }
 
-long double log_add_exp(double a, double b) {
-  if (a > b) return a + log_one_plus(static_cast<double>(exponential(b - a)));
-  if (a < b) return b + log_one_plus(static_cast<double>(exponential(a - b)));
-  return a + kLn2;
+namespace {
+
+// The first sum of the large-parameter form of ln B(p, q), p >= q,
+//   T = (s - 0.5) ln(1 - q/s) - q ln p + q,
+// with s = p + q a finite double, in extended precision. It lies below 0.
+long double large_parameter_sum(double p, double q, double s) {
+  return (s - 0.5L) * log_one_plus(-q / s) - q * x87::natural_log(p) + q;
+}
+
+// Whether the large-parameter form in double holds for p >= 15: s = p + q
+// and T (computed when s is finite) inside the double range. It fails where
+// p + q overflows (an infinite p included) and from a smaller shape of
+// about 2.5e305 on, where T would round to -inf.
+bool double_form_holds(double s, long double t) {
+  return is_finite(s) && __builtin_isgreater(t, -kDoubleOverflowThreshold);
+}
+
+// ln B(p, q), p >= q, for the shapes beyond the double form: the
+// large-parameter formula with its large terms taken as logarithms of
+// ratios,
+//   ln B = (p - 0.5) ln(1 - q/s) + (q - 0.5) ln(q/s) - 0.5 ln s + ln sqrt(2 pi),
+// in extended precision, where s = p + q may exceed DBL_MAX; ln(1 - q/s) by
+// log_one_plus, which keeps its digits where q is far below p. Stirling's
+// remainders (1/(12 q) and less, below 4e-306 here) lie far below the
+// result's last digit. -inf for an infinite p.
+long double log_beta_of_huge_shapes(double p, double q) {
+  if (!is_finite(p)) return -__builtin_infl();
+  const long double s = p + static_cast<long double>(q);
+  const long double ratio = q / s;
+  return (p - 0.5L) * log_one_plus(static_cast<double>(-ratio)) +
+         (q - 0.5L) * x87::natural_log(ratio) - 0.5L * x87::natural_log(s) + kLogSqrtTwoPi;
+}
+
+}  // namespace
+
+bool log_beta_in_extended_form(double a, double b) {
+  const double p = a > b ? a : b;
+  const double q = a > b ? b : a;
+  const double s = p + q;
+  if (!(q > 0) || !(p >= kStirlingSwitch)) return false;
+  return !double_form_holds(s, is_finite(s) ? large_parameter_sum(p, q, s) : 0.0L);
 }
 
 // Kept out of line: inlined into incomplete_beta, its extended values and
@@ -164,12 +206,11 @@ __attribute__((noinline)) long double log_beta(double a, double b, StirlingMemo*
     return sum - log_gamma(s, memo);
   }
   // Large p: ln Gamma(q) + the Stirling remainders, with the large terms of
-  // ln Gamma(p) - ln Gamma(p + q) cancelled analytically.
-  // T leaves the double range where p + q does (an infinite p included) and
-  // from about q = 2.5e305 on: there T rounds to -inf, and so does ln B.
-  if (!is_finite(s)) return -__builtin_infl();
-  const long double t_extended = (s - 0.5L) * log_one_plus(-q / s) - q * x87::natural_log(p) + q;
-  if (!__builtin_isgreater(t_extended, -kDoubleOverflowThreshold)) return -__builtin_infl();
+  // ln Gamma(p) - ln Gamma(p + q) cancelled analytically, in double where
+  // that form holds.
+  if (!is_finite(s)) return log_beta_of_huge_shapes(p, q);
+  const long double t_extended = large_parameter_sum(p, q, s);
+  if (!double_form_holds(s, t_extended)) return log_beta_of_huge_shapes(p, q);
   const double t = static_cast<double>(t_extended);
   const double with_q = static_cast<double>(t + log_gamma(q));
   const double with_p = static_cast<double>(with_q + stirling_remainder(p));

@@ -1,18 +1,17 @@
 // The inverse Gaussian distribution function.
 #include "normal/inverse_gaussian.hpp"
 
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/polynomial.hpp"
 #include "kernels/x87.hpp"
-#include "normal/double_range.hpp"
 
 namespace vorlanx {
 
 namespace {
 
-constexpr double kInverseSqrtTwo = 0.7071067811865476;
-constexpr double kInverseSqrtPi = 0.5641895835477563;
 // Above this h, erfc(h) by its asymptotic form with the exponents merged.
 constexpr double kAsymptoticAbove = 4.0;
 }  // namespace
@@ -27,7 +26,7 @@ double inverse_gaussian_cdf(double x, double lambda) {
   const long double r = x87::square_root(x);
   const long double s = x87::square_root(lambda);
   const long double i = 1 / r;
-  const long double h = (r + i) * s * kInverseSqrtTwo;
+  const long double h = (r + i) * s * kOneOverSqrtTwo;
   long double second;  // e^(2 lambda) Phi(-sqrt(lambda/x)(x + 1))
   if (!(h > kAsymptoticAbove)) {
     second = exponential(lambda * 2.0) * error_function_complement(h) * 0.5L;
@@ -35,9 +34,9 @@ double inverse_gaussian_cdf(double x, double lambda) {
     const long double g = 1 / (h * h);
     const long double ratio = g * horner(kErfcAsymptoticP, g) / horner(kErfcAsymptoticQ, g);
     // 2 lambda in extended: it overflows the double range from DBL_MAX/2 on.
-    const double exponent = overflow_to_infinity(lambda * 2.0L - h * h);
+    const double exponent = rounded_to_double(lambda * 2.0L - h * h);
     second = exponent >= kLogSmallestNormal
-                 ? exponential(exponent) / h * (kInverseSqrtPi - ratio) * 0.5L
+                 ? exponential(exponent) / h * (kOneOverSqrtPi - ratio) * 0.5L
                  : 0;
   }
   return normal_cdf(overflow_to_infinity((r - i) * s)) + second;

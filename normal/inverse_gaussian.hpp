@@ -20,12 +20,12 @@ namespace vorlanx {
 // the first term's argument or the merged exponent leave the double range
 // they are taken as +-inf, and 2 lambda is formed in extended precision, so
 // shapes up to DBL_MAX give F(1) = 1/2. No exception is raised.
-// Accuracy (tests/data/normal_inverse_gaussian.csv, 1e-3 <= x <= 100,
-// 1e-3 <= lambda <= 1000, F >= 1e-290): within 1.3e-13 relative, the worst
-// at lambda = 1000 (the merged exponent carries h^2's rounding, ~2e-16
-// lambda absolute: for lambda from 1e6 to 1e20 near x = 1 up to 4e-9
-// relative where F is near 1/2, more far in the lower tail); lambda from
-// 1e100 to DBL_MAX, x >= 1: exact.
+// The merged exponent carries h^2's rounding, about 2e-16 lambda absolute,
+// which grows with the shape (for lambda from 1e6 to 1e20 near x = 1 up to
+// 4e-9 relative where F is near 1/2, more far in the lower tail); for
+// lambda from 1e100 to DBL_MAX and x >= 1 the result is exact. Accuracy:
+// docs/accuracy.md (inverse_gaussian_cdf over normal_inverse_gaussian.csv,
+// 1e-3 <= x <= 100, 1e-3 <= lambda <= 1000).
 double inverse_gaussian_cdf(double x, double lambda);
 
 }  // namespace vorlanx

@@ -1,27 +1,24 @@
 // Logarithms of the standard normal tails and density, and the Mills ratio.
 #include "normal/log_normal_tails.hpp"
 
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
-#include "normal/double_range.hpp"
 
 namespace vorlanx {
 
 namespace {
 
-// ln sqrt(2 pi).
-constexpr double kLogSqrtTwoPi = 0.9189385332046728;
-constexpr double kInverseSqrtTwo = 0.7071067811865476;
 // From |x| = 5 on, the small tail comes from the continued fraction.
 constexpr double kFractionThreshold = 5.0;
 // Below x = -10, 1 - Phi(x) is 1 to double precision.
 constexpr double kUpperTailIsOne = -10.0;
-// e^x for x above this lies beyond the double range (ln 2^1024 = 709.7827...).
-constexpr double kExponentBeyondDouble = 709.79;
-// Two convergents agreeing to 5 * 2^-53 relative end the fraction.
-constexpr long double kFractionTolerance = 5.551115123125785e-16;
+// Two convergents agreeing to 5 * 2^-53 (and two units in the last place)
+// relative end the fraction.
+constexpr long double kFractionTolerance = 0x1.4000000000002p-51;
 // Steps that may meet the test; one more is computed before giving up.
 constexpr int kFractionSteps = 100;
 
@@ -37,7 +34,7 @@ int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double*
   const double a = __builtin_fabs(x);
   long double small_tail;  // ln(1 - Phi(|x|))
   if (!(a >= kFractionThreshold)) {
-    small_tail = x87::natural_log(0.5 * error_function_complement(a * kInverseSqrtTwo));
+    small_tail = x87::natural_log(0.5 * error_function_complement(a * kOneOverSqrtTwo));
   } else {
     double ratio;
     if (mills_ratio(a, &ratio) != 0) return 1;
@@ -65,7 +62,7 @@ int32_t mills_ratio(double x, double* ratio) {
     }
     long double r = exponential(exponent);
     if (x >= kUpperTailIsOne) r = normal_cdf(-x) * r;
-    *ratio = overflow_to_infinity(r);
+    *ratio = rounded_to_double(r);
     return 0;
   }
   // Convergents A_k/B_k of u/(1+ s/(1+ 2s/(1+ ...))), s = u^2, with

@@ -19,9 +19,8 @@ namespace vorlanx {
 // |x| = 1.8961503816218352e154 (sqrt(2 DBL_MAX)), beyond they are -inf (and
 // the large tail 0), at +-inf too; NaN gives NaN. No exception is raised.
 // Status 0; 1 when mills_ratio failed, with only log_density written.
-// Accuracy (tests/data/normal_log_tails.csv, |x| <= 1e100, both tails
-// wherever they lie in the double range): |x| >= 5 within 2.6e-16 relative;
-// |x| < 5 within 3.2e-15 relative (erfc's error); log_density 1.1e-16.
+// Below |x| = 5 both logs carry erfc's error. Accuracy: docs/accuracy.md
+// (log_normal_tails over normal_log_tails.csv, |x| <= 1e100).
 int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double* log_density);
 
 // R(x) = (1 - Phi(x)) / phi(x).
@@ -34,8 +33,9 @@ int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double*
 // Status 0; 1 when the fraction has not converged within 100 steps (the
 // 101st convergent is stored). It converges in 23 steps at x = 5 and in
 // fewer as x grows (12 at 10, 5 at 100), so no x reaches the cap.
-// Accuracy (tests/data/normal_mills.csv): within 1.8e-16 relative for
-// x >= 5; 3.7e-14 for x < 5 (at x = -37: the exponent x^2/2 rounded to double).
+// For x < 5 the exponent x^2/2 is rounded to double, which costs up to
+// 2^-53 x^2/2 relative. Accuracy: docs/accuracy.md (mills_ratio over
+// normal_mills.csv).
 int32_t mills_ratio(double x, double* ratio);
 
 }  // namespace vorlanx

@@ -2,11 +2,13 @@
 // and the quantile search.
 #include "normal/normal_mixture.hpp"
 
+#include "kernels/constants.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
+#include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
-#include "normal/double_range.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_quantile.hpp"
 
@@ -41,9 +43,7 @@ constexpr double kPointTolerance = 1e-5;
 // bring one of width 1e25 below the point tolerance.
 constexpr int kFinishSteps = 100;
 // The previous point before the first iteration, so that it cannot pass.
-constexpr double kNoPreviousPoint = 1.7976931348623157e+308;
-// e^x for x above this lies beyond the double range (ln 2^1024 = 709.7827...).
-constexpr double kExponentBeyondDouble = 709.79;
+constexpr double kNoPreviousPoint = kLargestDouble;
 // A Newton step (target - F) e^x for x above this lies beyond the double range
 // even for the smallest nonzero target - F, 2^-1074 (ln(2^1024 / 2^-1074) =
 // 1454.3...); the product in extended precision would overflow further on.
@@ -116,9 +116,7 @@ void copy_step(ProbeArrays& a, int from, int to) {
 // f/F = e^(ln f - ln F), the slope of ln F, as a double (+inf beyond the
 // double range).
 double slope_of_log_lower(double log_density, double log_lower) {
-  const double exponent = log_density - log_lower;
-  if (exponent > kExponentBeyondDouble) return __builtin_inf();
-  return overflow_to_infinity(exponential(exponent));
+  return exponential_as_double(log_density - log_lower);
 }
 
 // Newton's step for a log tail f with log density d towards the target:
@@ -134,7 +132,7 @@ double newton_step(double x, double direction, double target, double f, double d
                                  ? (direction * miss > 0 ? __builtin_infl() : -__builtin_infl())
                                  : direction * miss * exponential(exponent);
   if (__builtin_isinf(change) && x == -change) return default_nan();
-  return overflow_to_infinity(x + change);
+  return rounded_to_double(x + change);
 }
 
 int32_t probe(NormalMixture* mixture, int slot, ProbeArrays& a) {
@@ -165,7 +163,8 @@ bool model_newton(const CubicModel& m, double level, double* x) {
   for (int step = 0; step < kModelSteps; ++step) {
     const double delta = (m.value(*x) - level) / m.slope(*x);
     const double next = *x - delta;
-    const double scale = __builtin_fabs(next) > kModelScaleFloor ? __builtin_fabs(next) : kModelScaleFloor;
+    const double scale =
+        __builtin_fabs(next) > kModelScaleFloor ? __builtin_fabs(next) : kModelScaleFloor;
     if (__builtin_fabs(delta) < kModelTolerance * scale) {
       *x = next;
       return true;
@@ -388,8 +387,9 @@ int32_t quantile_search(NormalMixture* mixture) {
         break;
       default:  // MODE_BRACKETED: keep the root between slots 3 and 4
         copy_slot(a, kNewPoint,
-                  side_of(target, a.F[kBracketLow]) == side_of(target, a.F[kNewPoint]) ? kBracketLow
-                                                                                        : kBracketHigh);
+                  side_of(target, a.F[kBracketLow]) == side_of(target, a.F[kNewPoint])
+                      ? kBracketLow
+                      : kBracketHigh);
         bracket_to_interval(a);
         break;
     }
@@ -425,11 +425,6 @@ double log_of_weight(double w) {
 }
 
 }  // namespace
-
-double log_add_exp_clamped(double a, double b, int32_t clamp) {
-  const double r = log_add_exp(a, b);
-  return clamp == 1 && r > 0 ? 0.0 : r;
-}
 
 int32_t mixture_log_tails(NormalMixture* mixture) {
   mixture->log_lower = kLogZero;

@@ -3,7 +3,7 @@
 //
 // Component k has weight w_k, mean mu_k and standard deviation sigma_k;
 // F(x) = sum w_k Phi((x - mu_k)/sigma_k), f(x) = sum (w_k/sigma_k) phi(...).
-// Sums are formed on the log scale from kLogZero (normal/log_normal_tails.hpp),
+// Sums are formed on the log scale from kLogZero (kernels/log_scale.hpp),
 // so tails far below the smallest double stay usable.
 #pragma once
 
@@ -64,10 +64,9 @@ struct ProbeArrays {
 // (ln 0 = -inf) and a negative or NaN one adds NaN, without an exception.
 // Status 0; 1 when log_normal_tails failed, with the three results set to
 // the host's MissingValue. With no components the results stay kLogZero.
-// Accuracy (tests/data/normal_mixture_tails.csv, five mixtures, |x| <= 200):
-// a log tail of magnitude >= 1e-3 within 9.2e-15 relative, one nearer 0 (the
-// large tail, a log-sum of the ln w_k) within 8.3e-17 absolute; the log
-// density within 2.1e-16 relative.
+// A log tail near 0 (the large tail, a log-sum of the ln w_k) has an
+// absolute error. Accuracy: docs/accuracy.md (normal_mixture over
+// normal_mixture_tails.csv, five mixtures, |x| <= 200).
 int32_t mixture_log_tails(NormalMixture* mixture);
 
 // Evaluates the mixture at X[slot] (mixture->point = X[slot]), stores
@@ -79,10 +78,6 @@ int32_t mixture_log_tails(NormalMixture* mixture);
 // for another search_mode, after L, U and D have been stored.
 int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F, double* D,
                       double* L, double* U);
-
-// ln(e^a + e^b) by log_add_exp; with clamp = 1 a positive result (a log
-// probability above 0) becomes 0.
-double log_add_exp_clamped(double a, double b, int32_t clamp);
 
 // The entry. Validates the components unless MIXTURE_VALIDATED is set, then
 // evaluates mixture_log_tails (distribution mode) or finds the point where
@@ -125,10 +120,10 @@ double log_add_exp_clamped(double a, double b, int32_t clamp);
 // meets the test: far in the tail of a narrow component ln F changes by
 // more than 1e-5 between adjacent doubles (a zero deviation at 1000 and
 // p = 1e-20); point then holds a double next to the root.
-// Accuracy (tests/data/normal_mixture_quantile.csv, five mixtures, p from
-// 1e-200 to 1 - 1e-15): within 2.7e-12 relative of the root of F(x) = p
-// (2.2e-13 absolute for roots below 1e-3); the stopping test leaves the last
-// step's error. Where F is flat the point found meets p to 2e-16.
+// The stopping test leaves the last step's error (absolute for roots near
+// 0); where F is flat the point found meets p to 2e-16. Accuracy:
+// docs/accuracy.md (normal_mixture quantile over
+// normal_mixture_quantile.csv, five mixtures, p from 1e-200 to 1 - 1e-15).
 // No record raises an exception: a Newton step beyond the double range is
 // +-inf, one from an infinite point back by an infinite step NaN (inf - inf),
 // and on target it is 0 however small the density.

@@ -17,11 +17,9 @@ namespace vorlanx {
 //     the fallback -sqrt(-2 ln 2.2250738585072014e-306) = -37.517...
 //   p < 0 or p > 1 (infinities included): NaN (as ln p or ln(1 - p) of a
 //     negative number gives), without the invalid-operation exception.
-// Accuracy (tests/data/normal_quantile.csv, 1e-16 <= p < 1): within 1.7e-14
-// relative where |p - 0.5| >= 0.001 (1.2e-16 for q <= 0.01; the worst at
-// p = 0.499 is the double sqrt(ln 4) being 2.75e-17 off), 4.1e-17 absolute
-// nearer 0.5; the Newton search (p from 1e-16 down to 4.9e-324) within
-// 1.2e-16 relative.
+// Near p = 1/2, where z is near 0, the error is absolute: the double
+// sqrt(ln 4) is 2.75e-17 off. Accuracy: docs/accuracy.md (normal_quantile
+// over normal_quantile.csv: central, tail, near half and the search).
 double normal_quantile(double p);
 
 }  // namespace vorlanx

@@ -27,7 +27,8 @@ The grid: shapes 1e-3 to 1e7 (and 1e8, 2e9 near the mean, where the
 routine's fallbacks work), x at fixed points and at mean + z sd.
 
 beta_quantile.csv: the root by bisection in y = ln x (ln(1 - x) above
-p = 1/2), on the log of the tail p refers to, taken from whichever series
+p = 1/2, unless the root lies far below 1/2), on the log of the tail the
+bisection's side refers to, taken from whichever series
 is affordable as above; with it scale = min(p, 1 - p) / f(x), the change
 of x per unit relative change of the smaller tail, and ln P(X <= x) at the
 ends of the routine's search interval. beta_quadrature.csv: closed forms,
@@ -218,6 +219,22 @@ LARGE_SHAPE_DEVIATIONS = [
 ]
 
 
+# Points where the continued fraction on the tail that the routine's test
+# chooses does not settle, the integration fails, and the other tail's
+# fraction gives the larger tail with the smaller in its digits (small
+# first shapes, x just above the mean plus two standard deviations); they
+# follow the grid, so that its rows keep their lines.
+OTHER_TAIL_POINTS = [
+    (5.74979645641592e-05, 0.0023507890011756957, 2187.4065030976617),
+    (3.446032997358297e-05, 0.0006688721383340351, 1567.8762962354724),
+    (6.168862761287801e-06, 3.720501595123705e-05, 3366.1459496501784),
+    (0.00016183809653861104, 3.4252819022205926e-06, 182.9356086574738),
+    (1.3906134074378475e-05, 0.002341718593853968, 11745.600890894502),
+    (3.977839994474671e-10, 0.0022035662179735018, 244856686.17638513),
+    (1.1133714029597997e-06, 2.0709468138473626e-07, 1355.6497566989742),
+    (2.228716245145307e-09, 0.0019858519888990016, 75865901.04992248)]
+
+
 def candidate_points():
     points = []
     for a in SHAPES:
@@ -235,7 +252,7 @@ def candidate_points():
         mean = a / (a + b)
         sd = math.sqrt(a * b / (a + b) / (a + b) / (a + b + 1))
         points.extend((mean + z * sd, a, b) for z in deviations)
-    return points
+    return points + OTHER_TAIL_POINTS
 
 
 def tails_row(point):
@@ -254,17 +271,22 @@ QUANTILE_SHAPES = [(1.0, 1.0), (0.5, 0.5), (2.0, 5.0), (5.0, 2.0), (0.01, 1.0), 
                    (4.0, 4.0)]
 QUANTILE_PROBABILITIES = [1e-300, 1e-100, 1e-10, 1e-3, 0.1, 0.3, 0.5, 0.7, 0.9, 0.999,
                           1 - 1e-6, 1 - 1e-12]
+# Quantiles whose root lies so far below 1/2 that 1 - x holds no digits of
+# it although p > 1/2 (a shape of 0.0012 puts the median near 1e-250),
+# solved on the lower side; they follow the grid, so that its rows keep
+# their lines.
+LOWER_SIDE_QUANTILES = [(0.0012, 1e7, 0.7)]
 X_LOW = 2.2250738585072014e-293
 X_HIGH = 0.9999999999999889
 
 
-def quantile_root(a, b, p, dps):
+def quantile_root(a, b, p, dps, lower_side=False):
     """(x, 1 - x) with I_x(a, b) = p, by bisection in y = ln x on the lower
-    side (p <= 1/2) or y = ln(1 - x) on the upper side, where the log tail
-    is monotone in y."""
+    side (p <= 1/2, or lower_side) or y = ln(1 - x) on the upper side, where
+    the log tail is monotone in y."""
     with mp.workdps(dps + 10):
         P = mpf(p)
-        upper = P > mpf(1) / 2
+        upper = P > mpf(1) / 2 and not lower_side
         target = mp.log1p(-P) if upper else mp.log(P)
 
         def excess(y):
@@ -285,8 +307,9 @@ def quantile_root(a, b, p, dps):
 
 
 def quantile_row(case):
-    a, b, p = case
-    roots = [quantile_root(a, b, p, dps) for dps in PRECISIONS]
+    a, b, p = case[:3]
+    lower_side = len(case) > 3 and case[3]
+    roots = [quantile_root(a, b, p, dps, lower_side) for dps in PRECISIONS]
     x = agree([r[0] for r in roots])
     one_minus_x = agree([r[1] for r in roots])
     with mp.workdps(PRECISIONS[-1]):
@@ -356,6 +379,7 @@ def main():
         write(os.path.join(out, "beta_tails.csv"), command,
               "x,a,b,log_lower,log_upper,log_density", [r for r in rows if r is not None])
         cases = [(a, b, p) for a, b in QUANTILE_SHAPES for p in QUANTILE_PROBABILITIES]
+        cases += [(a, b, p, True) for a, b, p in LOWER_SIDE_QUANTILES]
         write(os.path.join(out, "beta_quantile.csv"), command,
               "a,b,p,x,one_minus_x,scale,log_cdf_x_low,log_cdf_x_high",
               pool.map(quantile_row, cases, chunksize=1))

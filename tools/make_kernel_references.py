@@ -29,7 +29,9 @@ that exact double (mpmath.mpf(float)) and written with 25 significant digits.
 Each value is computed twice, at 50 and at 70 decimal digits, and the two must
 agree to a relative 1e-30; a disagreement stops the script.
   - exp, pow, ln Gamma, ln(1 + x), erf, erfc: mpmath's functions.
-  - ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b) with a + b exact.
+  - ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b) with a + b exact
+    (for shapes near DBL_MAX the ln Gamma terms, up to 1.3e311, cancel to
+    ln B of 1e293 and more: 18 of the digits).
   - Phi and 1 - Phi: each from mpmath.erfc directly, never one as 1 minus
     the other.
   - I_x(a, b): the positive-term series
@@ -45,8 +47,10 @@ agree to a relative 1e-30; a disagreement stops the script.
     underflow bound of the routine) or within 1e-6 of it are skipped, except
     those with two tiny shapes (1e-310 to 3e-308): their density is tiny
     everywhere while their mass sits at both ends, so neither tail is near 0
-    (each is checked to exceed 1e-300). Those rows follow the others, so
-    that the earlier rows keep their lines.
+    (each is checked to exceed 1e-300). Those rows follow the others, and
+    after them points where the routine's continued fraction settles only
+    on the tail its test does not choose, so that the earlier rows keep
+    their lines.
   - I_x(a, b) for the fallback table (integer shapes of 1e6 to 2e9, too large
     for the series): P(D >= a) and P(D <= a - 1) for D ~ Bin(a + b - 1, x),
     each summed directly from the term at its boundary (from ln Gamma) by the
@@ -302,6 +306,12 @@ def log_beta_table(rng):
         pairs.append((a, b))
     for _ in range(40):
         pairs.append((rng.uniform(0.0, 30.0) + 1e-3, rng.uniform(0.0, 30.0) + 1e-3))
+    # Shapes whose ln B needs the large-parameter form in extended precision
+    # (a + b beyond DBL_MAX, or the smaller above about 2.5e305), with ln B
+    # inside the double range; they sort after the others.
+    pairs += [(1e308, 1e308), (3e305, 3e305), (2.6e305, 2.6e305), (1.7976931348623157e308, 1e293),
+              (1.7976931348623157e308, 2.6e305), (1.7976931348623157e308, 2.0 ** 970),
+              (1.2e308, 6e307), (1.5e308, 1e308), (1e308, 3e305)]
     pairs = sorted(set(pairs))
     check = Agreement()
     rows = [[repr(a), repr(b), decimal(check(lambda a, b: (log_beta_mp(mpf(a), mpf(b)),), a, b)[0])]
@@ -494,6 +504,20 @@ TINY_SHAPE_POINTS = [5e-324, 1e-300, 1e-10, 0.01, 0.1, 0.3, 0.4, 0.45, 0.5, 0.55
                      0.99, 1.0 - 1e-10, 1.0 - 2.0 ** -53]
 
 
+# Points where the continued fraction on the tail that the routine's test
+# chooses does not settle (a small first shape, x just above the mean plus
+# two standard deviations or tiny), while the other tail's fraction does.
+OTHER_TAIL_POINTS = [
+    (5.6e-17, 1e-40, 1.0), (6.421385833486507e-05, 0.001, 1000.0), (1e-05, 0.001, 10000.0),
+    (5.74979645641592e-05, 0.0023507890011756957, 2187.4065030976617),
+    (3.446032997358297e-05, 0.0006688721383340351, 1567.8762962354724),
+    (6.168862761287801e-06, 3.720501595123705e-05, 3366.1459496501784),
+    (0.00016183809653861104, 3.4252819022205926e-06, 182.9356086574738),
+    (1.3906134074378475e-05, 0.002341718593853968, 11745.600890894502),
+    (3.977839994474671e-10, 0.0022035662179735018, 244856686.17638513),
+    (1.1133714029597997e-06, 2.0709468138473626e-07, 1355.6497566989742)]
+
+
 def incomplete_beta_table(rng):
     shapes = [(2.0, 3.0), (1.0, 1.0), (0.5, 0.5), (1e-3, 1e-3), (1e-3, 1.0), (1.0, 1e-3),
               (1e-3, 50.0), (50.0, 1e-3), (0.1, 0.9), (10.0, 10.0), (100.0, 5.0), (5.0, 100.0),
@@ -534,6 +558,10 @@ def incomplete_beta_table(rng):
     for x, a, b in tiny:
         ibeta, comp, density = check(tails, x, a, b)
         assert min(ibeta, comp) > mpf("1e-300"), (x, a, b)
+        rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
+    for x, a, b in OTHER_TAIL_POINTS:
+        assert log_beta_density(x, a, b) > UNDERFLOW_BOUND, (x, a, b)
+        ibeta, comp, density = check(tails, x, a, b)
         rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
     check.note = ("%d skipped below the underflow bound, %d with two tiny shapes kept, "
                   "%d evaluations with one tail as 1 - other" % (skipped, len(tiny),

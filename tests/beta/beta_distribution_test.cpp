@@ -75,12 +75,14 @@ TEST_F(BetaDistributionTest, LogDensityRejectsItsDomain) {
   }
 }
 
-// Where the log density has no finite logarithm the request fails, status
-// 1 with nothing written, through the routine and through the dispatcher:
-// an infinite shape, with which ln B(a, b) is undefined (at a subnormal x
-// too), and at an end point, where the density's logarithm ln b or ln a is
-// +inf; shapes whose sum overflows; shapes near 1e308, which put the
-// logarithm beyond the double range.
+// A log density without a finite double is a failure, status 1 with
+// nothing written, through the routine and through the dispatcher:
+// ln B(a, inf) is undefined (at a subnormal x too); at x = 0 with a = 1 the
+// logarithm ln b is +inf; where ln B comes from log_beta's extended form
+// (a + b beyond DBL_MAX, the smaller shape above about 2.5e305) the terms,
+// each of that size, cancel to a log density with none of their digits
+// (355 at x = 1/2, a = b = 1e308); (a - 1) ln x at x = 1e-300, a = 1e308
+// lies beyond the double range.
 TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFails) {
   const double cases[][3] = {{2.1219957909652723e-314, 0.3, INFINITY},
                              {0.0, 1, INFINITY},
@@ -88,6 +90,8 @@ TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFails) {
                              {0.5, INFINITY, 2},
                              {0.5, INFINITY, INFINITY},
                              {0.5, 1e308, 1e308},
+                             {0.5, 3e305, 3e305},
+                             {0.5, 1e308, 3e305},
                              {0.999, 0.3, 1e308},
                              {1e-300, 1e308, 0.5}};
   for (const auto& c : cases) {
@@ -285,9 +289,6 @@ TEST_F(BetaDistributionTest, QuantileFailures) {
       {"shape below 0.001", 0.0005, 1.0, 0.9, -1.0},
       // ... or p above 0.9999999894632878.
       {"p near 1", 0.0012, 0.5, 1 - 1e-9, -1.0},
-      // A probe whose tails fail (a = 0.0012, b = 1e7 at x ~ 8e-9, where
-      // all three methods of the tails fail).
-      {"probe fails", 0.0012, 1e7, 0.7, NAN},
       // The search in u runs out of its 30 secant steps: the lower tail's
       // log is 0 to double precision all along the way, so the log-odds
       // carry only the upper tail.
@@ -311,12 +312,6 @@ TEST_F(BetaDistributionTest, QuantileFailures) {
       EXPECT_EQ(r.x, c.x) << c.what;
     }
   }
-  // The probe that failed left its point in x: the tails fail there.
-  BetaDistribution r = quantile_of(0.0012, 1e7, 0.7);
-  ASSERT_EQ(vorlanx::beta_distribution(&r), 1);
-  BetaDistribution at = request(BETA_TAILS, 0.0012, 1e7);
-  at.x = r.x;
-  EXPECT_EQ(vorlanx::beta_log_tails(&at), 1);
 }
 
 TEST_F(BetaDistributionTest, ProbeClampsAndReportsTheSide) {

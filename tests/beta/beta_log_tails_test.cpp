@@ -55,24 +55,44 @@ TEST_F(BetaLogTails, LargerTailBelowTheDoubleRangeIsZero) {
   }
 }
 
-// Where all three methods fail the status is 1: the continued fraction on
-// the tail chosen by incomplete_beta's test fails there too, and the shapes
-// are outside the normal approximation's region. (On the grid: a = 0.001
-// with b >= 1000, just above two standard deviations from the mean, where
-// the chosen fraction converges too slowly and the beta-prime density's
-// s^-1.001 tail defeats the integration.)
-TEST_F(BetaLogTails, FailuresAreWhereEveryMethodFails) {
+// Every point of the reference grid has both tails. Where the fraction on
+// the tail that the test chooses converges too slowly and the beta-prime
+// density's s^-(1 + a) tail defeats the integration (a = 0.001 with
+// b >= 1000 just above two standard deviations from the mean, and the
+// points after the grid), the other tail's fraction gives the larger tail,
+// and the smaller keeps its digits in ln(1 - e^L); the accuracy rows
+// measure both against the references.
+TEST_F(BetaLogTails, EveryGridPointHasBothTails) {
   for (const auto& r : grid().rows) {
-    const double x = r.number("x"), a = r.number("a"), b = r.number("b");
+    BetaDistribution record = record_at(r.number("x"), r.number("a"), r.number("b"));
+    EXPECT_EQ(vorlanx::beta_log_tails(&record), 0) << "line " << r.line;
+  }
+}
+
+// Status 1 where the methods give the larger tail alone. For a tiny shape
+// neither the chosen tail's fraction (in t = y / (1 - y), y next to 1) nor
+// the integration settles, and the other tail's fraction gives a tail of
+// nearly 1 within the rounding of the log density (about 1e-13 here),
+// which leaves nothing of the smaller one (e^-304 at the first point,
+// 3.7e-39 at the second). incomplete_beta, which returns the probability
+// itself, has its value there (at least x^a, about 1); the record holds
+// the caller's x, a and b.
+TEST_F(BetaLogTails, FailsWhereOnlyTheLargerTailIsKnown) {
+  const double cases[][3] = {
+      {1.1493305060917016e-50, 5.062155826764622e-223, 5.125610249823723e-91},
+      {5.6e-17, 1e-40, 1.0},
+  };
+  for (const auto& c : cases) {
+    const double x = c[0], a = c[1], b = c[2];
+    SCOPED_TRACE(std::to_string(x) + " " + std::to_string(a) + " " + std::to_string(b));
     BetaDistribution record = record_at(x, a, b);
-    if (vorlanx::beta_log_tails(&record) == 0) continue;
-    SCOPED_TRACE("line " + std::to_string(r.line));
-    double p, d;
-    EXPECT_EQ(vorlanx::incomplete_beta(x, a, b, &p, &d), -1);
-    EXPECT_FALSE((a > 5000 && b > 100) || (b > 5000 && a > 100));
+    EXPECT_EQ(vorlanx::beta_log_tails(&record), 1);
     EXPECT_EQ(record.x, x);
     EXPECT_EQ(record.a, a);
     EXPECT_EQ(record.b, b);
+    double p, d;
+    EXPECT_EQ(vorlanx::incomplete_beta(x, a, b, &p, &d), 0);
+    EXPECT_GE(p, 1.0 - 1e-12);
   }
 }
 

@@ -56,7 +56,7 @@ TEST(FloorExtended, FloorUnderEveryRoundingControl) {
         after = vorlanx::x87::store_control_word();
       });
       EXPECT_TRUE(ran) << hostile::text(t) << " under " << std::hex << word;
-      EXPECT_TRUE(hostile::identical(got, floorl(t)))
+      EXPECT_TRUE(hostile::identical(static_cast<long double>(got), floorl(t)))
           << hostile::text(t) << " under " << std::hex << word << ": " << hostile::text(got);
       EXPECT_EQ(after, word);
     }

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernels/beta_fraction.hpp"
 #include "tests/support/hostile.hpp"
 #include "tools/accuracy/kernel_rows.hpp"
 
 namespace {
 
 using vorlanx::incomplete_beta;
-constexpr accuracy::Measure kUlps = accuracy::Measure::kUlps;
 
 struct Outcome {
   int32_t status;
@@ -26,44 +26,21 @@ Outcome evaluate(double x, double a, double b) {
   return o;
 }
 
-// Two tiny shapes put the mass at both ends: I_x(a, b) is about b/(a + b)
-// everywhere inside, although the log density lies below the double range
-// for x near the middle. The errors are those of the log density, about 709
-// in size and rounded to double (1e-13 relative: 1150 ulps for a subnormal
-// density), and the result's grows where it is formed as 1 - R with R near
-// 1 (3e-12 relative, 1.7e4 ulps, at 0.038 for a = 25 b).
-TEST(IncompleteBeta, TinyShapesKeepTheirMassAtTheEnds) {
-  const auto tiny = reference::select(
-      reference::load(VORLANX_TEST_DATA, "incomplete_beta.csv"),
-      [](const reference::Row& r) { return r.number("a") < 1e-300 && r.number("b") < 1e-300; },
-      " (a, b < 1e-300)");
-  ASSERT_GE(tiny.rows.size(), 100u);
-  auto row = accuracy::measure_incomplete_beta(tiny);
-  EXPECT_LE(row.max(kUlps), 3e4) << row.worst(kUlps);
-  auto density = accuracy::measure_beta_density(tiny);
-  EXPECT_LE(density.max(kUlps), 2000) << density.worst(kUlps);
-}
-
-// Where the continued fraction settles on neither tail (large shapes near
-// the mean), Paulson's cube-root approximation gives the result: within
-// 1e-11 relative at the mean, 1.5e-8 (8e7 ulps) half a standard deviation
-// off it. With unequal shapes its corrections 1/(9a) and 1/(9b) each belong
-// to their own shape (exchanged, the result at the mean of a = 2e9, b = 1e6
-// moves by 5e-4, 5e12 ulps). The density's error is that of its log terms,
-// about 1e9 in size (2.4e-9 relative, 1.2e7 ulps).
-TEST(IncompleteBeta, NormalFallbackWithUnequalShapesAgreesWithReference) {
+// The fallback's reference points lie where the continued fraction settles
+// on neither tail, so that incomplete_beta_fallback.csv (whose bound the
+// accuracy table holds) measures Paulson's approximation.
+TEST(IncompleteBeta, FallbackReferencePointsAreWhereTheFractionSettlesOnNeitherTail) {
+  constexpr double kTolerance = 0x1.0000000000002p-50;  // incomplete_beta's
   const auto table = reference::load(VORLANX_TEST_DATA, "incomplete_beta_fallback.csv");
+  ASSERT_FALSE(table.rows.empty());
   for (const auto& r : table.rows) {
     const double x = r.number("x"), a = r.number("a"), b = r.number("b");
     double f;
-    EXPECT_FALSE(vorlanx::beta_continued_fraction(a, b, x, 1 - x, 8.881784197001256e-16, &f) ||
-                 vorlanx::beta_continued_fraction(b, a, 1 - x, x, 8.881784197001256e-16, &f))
+    EXPECT_FALSE(vorlanx::beta_continued_fraction(a, b, x, 1 - x, kTolerance, &f) ||
+                 vorlanx::beta_continued_fraction(b, a, 1 - x, x, kTolerance, &f))
         << "line " << r.line << ": the fraction settles";
+    EXPECT_TRUE(vorlanx::paulson_applies(a, b)) << "line " << r.line;
   }
-  auto row = accuracy::measure_incomplete_beta(table);
-  EXPECT_LE(row.max(kUlps), 1.5e8) << row.worst(kUlps);
-  auto density = accuracy::measure_beta_density(table);
-  EXPECT_LE(density.max(kUlps), 2e7) << density.worst(kUlps);
 }
 
 // A tiny first shape puts the mass at 0: I_x(a, 1) = x^a and

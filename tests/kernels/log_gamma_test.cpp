@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernels/log_scale.hpp"
 #include "tests/support/hostile.hpp"
 
 namespace {
@@ -184,18 +185,20 @@ TEST(LogAddExp, HostileArgumentsRaiseNothing) {
         call("log_add_exp", c.a, c.b), [&] { return vorlanx::log_add_exp(c.a, c.b); }, c.expected));
 }
 
-// Infinite shapes, shapes whose sum leaves the double range and a smaller
-// shape above about 2.5e305 give -inf, the value of the large-parameter
-// form's first sum in double; bad shapes the sentinel.
+// Infinite shapes give -inf, bad shapes the sentinel. Shapes whose sum
+// leaves the double range and a smaller shape above about 2.5e305 take the
+// large-parameter form in extended precision, finite (beyond the double
+// range for two shapes near DBL_MAX; log_beta.csv measures the others).
 TEST(LogBeta, HostileShapesRaiseNothing) {
   const PairCase cases[] = {
       {kInf, 1.0, exactly(-kInf)},
       {1.0, kInf, exactly(-kInf)},
       {kInf, kInf, exactly(-kInf)},
       {kInf, kSubnormal, exactly(-kInf)},
-      {kMax, 1e293, exactly(-kInf)},  // the sum rounds to inf
-      {1e308, 1e308, exactly(-kInf)},
-      {3e305, 3e305, exactly(-kInf)},  // the first sum about -2.1e308
+      {kMax, 1e293, finite()},  // the sum rounds to inf
+      {1e308, 1e308, finite()},
+      {3e305, 3e305, finite()},  // the first sum about -2.1e308
+      {kMax, kMax, finite()},    // ln B = -2.49e308
       {2e305, 2e305, finite()},
       {kMax, 1e291, finite()},
       {kMax, 1.0, near(-logl(kMax), 1e-15L)},  // B(p, 1) = 1/p

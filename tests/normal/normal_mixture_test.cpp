@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "kernels/log_scale.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_mixture.hpp"
 #include "tools/accuracy/normal_rows.hpp"

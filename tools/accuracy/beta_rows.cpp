@@ -138,6 +138,8 @@ const char* method_name(BetaMethod method) {
       return "integration";
     case BetaMethod::kNormalApproximation:
       return "normal approximation";
+    case BetaMethod::kOtherTailFraction:
+      return "other tail's fraction";
     case BetaMethod::kFailed:
       return "failed";
   }
@@ -149,6 +151,7 @@ BetaTails beta_tails_at(double x, double a, double b) {
   r.x = x;
   r.a = a;
   r.b = b;
+  r.cf_value = NAN;
   BetaTails t;
   t.status = vorlanx::beta_log_tails(&r);
   t.log_lower = r.log_lower;
@@ -156,8 +159,9 @@ BetaTails beta_tails_at(double x, double a, double b) {
   t.log_density = r.log_density;
   if (t.status != 0) {
     t.method = BetaMethod::kFailed;
-  } else if (r.integrand_shape_sum == 0) {
-    t.method = BetaMethod::kContinuedFraction;
+  } else if (!std::isnan(r.cf_value)) {
+    t.method = r.integrand_shape_sum == 0 ? BetaMethod::kContinuedFraction
+                                          : BetaMethod::kOtherTailFraction;
   } else {
     double density;
     vorlanx::beta_log_density(x, a, b, &density);
@@ -349,7 +353,8 @@ const Registration beta(2, "beta", [](Context& c) {
   for (const auto& set : {fraction, beta_moderate_shapes(fraction), beta_large_shapes(fraction),
                           beta_huge_shapes(fraction), beta_deep_tails(fraction),
                           beta_by_method(tails, BetaMethod::kIntegration),
-                          beta_by_method(tails, BetaMethod::kNormalApproximation)}) {
+                          beta_by_method(tails, BetaMethod::kNormalApproximation),
+                          beta_by_method(tails, BetaMethod::kOtherTailFraction)}) {
     if (set.rows.empty()) continue;
     c.add(measure_beta_log_lower(set));
     c.add(measure_beta_log_upper(set));

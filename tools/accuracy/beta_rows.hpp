@@ -13,10 +13,18 @@
 namespace accuracy {
 
 // Which method of beta_log_tails produced the result. Read from the record
-// after the call, not from inside the routine: the integration fills
-// integrand_shape_sum (which a cleared record holds as 0), and the normal
+// after the call, not from inside the routine: the continued fraction
+// stores its log tail in cf_value (a NaN before the call), the integration
+// fills integrand_shape_sum (which a cleared record holds as 0), both where
+// the fraction on the other tail follows the integration, and the normal
 // approximation replaces log_density by a standard normal log density.
-enum class BetaMethod { kContinuedFraction, kIntegration, kNormalApproximation, kFailed };
+enum class BetaMethod {
+  kContinuedFraction,
+  kIntegration,
+  kNormalApproximation,
+  kOtherTailFraction,
+  kFailed
+};
 const char* method_name(BetaMethod method);
 
 struct BetaTails {

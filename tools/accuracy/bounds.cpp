@@ -37,6 +37,24 @@ constexpr Bound kBounds[] = {
     {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 5000},
     {"kernels", "incomplete_beta", "incomplete_beta.csv (a or b > 1e4)", kUlps, 6e6},
     {"kernels", "incomplete_beta density", "incomplete_beta.csv (a or b > 1e4)", kUlps, 8e6},
+    // Two tiny shapes put the mass at both ends: I_x(a, b) is about
+    // b/(a + b) everywhere inside, although the log density lies below the
+    // double range for x near the middle. The errors are those of the log
+    // density, about 709 in size and rounded to double (1e-13 relative,
+    // 1150 ulps for a subnormal density), and the result's grows where it
+    // is formed as 1 - R with R near 1 (3e-12 relative, 1.7e4 ulps, at
+    // 0.038 for a = 25 b).
+    {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 3e4},
+    {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 2000},
+    // Where the continued fraction settles on neither tail (large shapes
+    // near the mean), Paulson's cube-root approximation: within 1e-11
+    // relative at the mean, 1.5e-8 (8e7 ulps) half a standard deviation off
+    // it; its corrections 1/(9a) and 1/(9b) each belong to their own shape
+    // (exchanged, the result at the mean of a = 2e9, b = 1e6 moves by 5e-4,
+    // 5e12 ulps). The density's error is that of its log terms, about 1e9 in
+    // size (2.4e-9 relative, 1.2e7 ulps).
+    {"kernels", "incomplete_beta", "incomplete_beta_fallback.csv", kUlps, 1.5e8},
+    {"kernels", "incomplete_beta density", "incomplete_beta_fallback.csv", kUlps, 2e7},
     // The same growth with the number of trials.
     {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n <= 1000)", kUlps, 5000},
     {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n > 1000)", kUlps, 2.5e4},
@@ -70,6 +88,13 @@ constexpr Bound kBounds[] = {
     // error falls as 1/a.
     {"beta", "beta_log_tails log_lower", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
     {"beta", "beta_log_tails log_upper", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
+    // Small first shapes just above two standard deviations: the fraction
+    // on the other tail gives the larger tail, whose log next to 0 carries
+    // the rounding of the log density as an absolute error (4e-16, 1.7e6
+    // ulps at L = -1.2e-6), and the smaller, ln(1 - e^L), that error
+    // relative to it (2e-11 relative at a tail of 1.2e-6).
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (other tail's fraction)", kUlps, 3e6},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (other tail's fraction)", kUlps, 3e5},
     // The searches stop on the change of p or of u = -ln(-ln x), not of x
     // (BetaDistributionTest.QuantileAgreesWithReference bounds the error
     // through the probability); above p = 1/2 the row measures 1 - x,

@@ -2,19 +2,13 @@
 
 #include <cmath>
 
+#include "kernels/constants.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
 
 namespace accuracy {
-
-namespace {
-
-// erfc is computed (not set to 0) while x^2 stays below this.
-constexpr double kErfcUnderflowSquare = 708.3964185;
-
-}  // namespace
 
 reference::Table away_from_zeros(const reference::Table& t) {
   return reference::select(
@@ -38,6 +32,12 @@ reference::Table large_shapes(const reference::Table& t) {
   return reference::select(
       t, [](const reference::Row& r) { return r.number("a") > 1e4 || r.number("b") > 1e4; },
       " (a or b > 1e4)");
+}
+
+reference::Table tiny_shapes(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("a") < 1e-300 && r.number("b") < 1e-300; },
+      " (a, b < 1e-300)");
 }
 
 reference::Table up_to_1000_trials(const reference::Table& t) {
@@ -85,11 +85,12 @@ Row measure_erf(const reference::Table& t) {
                  [](const reference::Row& r) { return vorlanx::error_function(r.number("x")); });
 }
 
-// The rows whose erfc argument x * scale lies inside the computed range.
+// The rows whose erfc argument x * scale lies inside the computed range:
+// erfc is computed (not set to 0) while -x^2 stays above ln DBL_MIN.
 reference::Table inside_erfc_range(const reference::Table& t, double scale) {
   return reference::select(t, [scale](const reference::Row& r) {
     const double x = r.number("x") * scale;
-    return x * x <= kErfcUnderflowSquare;
+    return -(x * x) >= vorlanx::kLogSmallestNormal;
   });
 }
 
@@ -100,7 +101,7 @@ Row measure_erfc(const reference::Table& t) {
 }
 
 Row measure_normal_cdf(const reference::Table& t) {
-  return measure("normal_cdf", inside_erfc_range(t, 0.7071067811865476), {"x"}, "lower",
+  return measure("normal_cdf", inside_erfc_range(t, vorlanx::kOneOverSqrtTwo), {"x"}, "lower",
                  [](const reference::Row& r) { return vorlanx::normal_cdf(r.number("x")); });
 }
 
@@ -144,7 +145,8 @@ const Registration kernels(1, "kernels", [](Context& c) {
   c.add(measure_erfc(c.table("erf.csv")));
   c.add(measure_normal_cdf(c.table("normal_cdf.csv")));
   const auto beta = c.table("incomplete_beta.csv");
-  for (const auto& shapes : {moderate_shapes(beta), large_shapes(beta)}) {
+  for (const auto& shapes : {moderate_shapes(beta), large_shapes(beta), tiny_shapes(beta),
+                             c.table("incomplete_beta_fallback.csv")}) {
     c.add(measure_incomplete_beta(shapes));
     c.add(measure_beta_density(shapes));
   }

@@ -16,9 +16,10 @@ Row measure_erf(const reference::Table& table);           // erf.csv
 // erfc down to the underflow bound (x^2 <= 708.3964185), and beyond it the
 // result that must be 0.
 Row measure_erfc(const reference::Table& table);
-Row measure_normal_cdf(const reference::Table& table);       // normal_cdf.csv, down to underflow
-Row measure_incomplete_beta(const reference::Table& table);  // incomplete_beta.csv
-Row measure_beta_density(const reference::Table& table);     // incomplete_beta.csv
+Row measure_normal_cdf(const reference::Table& table);  // normal_cdf.csv, down to underflow
+// incomplete_beta.csv and incomplete_beta_fallback.csv
+Row measure_incomplete_beta(const reference::Table& table);
+Row measure_beta_density(const reference::Table& table);
 Row measure_binomial_upper_tail(const reference::Table& table);  // binomial_tails.csv
 
 // Named subsets of log_gamma.csv (relative error where |ln Gamma| >= 1,
@@ -28,6 +29,7 @@ reference::Table away_from_zeros(const reference::Table& table);
 reference::Table near_zeros(const reference::Table& table);
 reference::Table moderate_shapes(const reference::Table& table);  // a, b <= 1e4
 reference::Table large_shapes(const reference::Table& table);     // a or b > 1e4
+reference::Table tiny_shapes(const reference::Table& table);      // a, b < 1e-300
 reference::Table up_to_1000_trials(const reference::Table& table);
 reference::Table more_than_1000_trials(const reference::Table& table);
 
