@@ -11,8 +11,8 @@ scripts/build
 ctest --test-dir build/native --output-on-failure -j "$(nproc)"
 scripts/accuracy --check
 
-cmake -S . -B build/sanitize -G Ninja -DVORLANX_SANITIZE=ON >/dev/null
-cmake --build build/sanitize -j "$(nproc)" >/dev/null
+scripts/quiet cmake -S . -B build/sanitize -G Ninja -DVORLANX_SANITIZE=ON
+scripts/quiet cmake --build build/sanitize -j "$(nproc)"
 ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)"
 
 mkdir -p build/fuzz
