@@ -339,6 +339,73 @@ int32_t search_setup(NormalMixture* mixture, ProbeArrays& a) {
   return 0;
 }
 
+// The next point of the search by its mode: a one-sided Newton step from
+// the end that moves, or the cubic model's step inside the bracket (a
+// bisection where the model fails or stalls at an end); false for a mode
+// the search does not know.
+bool next_point(int32_t mode, const ProbeArrays& a, double target, Straddle& straddle, double* x) {
+  switch (mode) {
+    case MODE_UPPER_TAIL:  // Newton's step for ln(1 - F) from the upper end
+      *x = newton_step(a.X[kUpperEnd], -1, target, a.F[kUpperEnd], a.D[kUpperEnd]);
+      if (!(*x >= a.X[kLowerEnd])) *x = a.X[kLowerEnd];
+      *x = straddle.step(*x);
+      return true;
+    case MODE_LOWER_TAIL:  // Newton's step for ln F from the lower end
+      *x = newton_step(a.X[kLowerEnd], 1, target, a.F[kLowerEnd], a.D[kLowerEnd]);
+      if (*x > a.X[kUpperEnd]) *x = a.X[kUpperEnd];
+      *x = straddle.step(*x);
+      return true;
+    case MODE_BRACKETED:
+      if (!model_step(a, target, x) || stalls_at_an_end(a, target, *x)) *x = bisection(a);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The new point becomes the end that moves (one-sided modes), or the end of
+// the bracket on its side of the target, the bracket then the interval.
+void move_interval(int32_t mode, ProbeArrays& a, double target) {
+  switch (mode) {
+    case MODE_LOWER_TAIL:
+      copy_step(a, kNewPoint, kLowerEnd);
+      break;
+    case MODE_UPPER_TAIL:
+      copy_step(a, kNewPoint, kUpperEnd);
+      break;
+    default:  // MODE_BRACKETED: keep the root between slots 3 and 4
+      copy_slot(a, kNewPoint,
+                side_of(target, a.F[kBracketLow]) == side_of(target, a.F[kNewPoint])
+                    ? kBracketLow
+                    : kBracketHigh);
+      bracket_to_interval(a);
+      break;
+  }
+}
+
+// At the cap, where points on both sides of the target are known, bisection
+// between the latest two finishes the search: the steps shrank the bracket
+// too slowly (F flat over it, both ends within the value tolerance), or no
+// double meets the test; it ends where no double lies between the two.
+// Status 0 with the point stored, or 1 with the last point probed.
+int32_t finish_by_bisection(NormalMixture* mixture, ProbeArrays& a, double target,
+                            Straddle& straddle, double previous) {
+  for (int step = 0; step < kFinishSteps && straddle.brackets(); ++step) {
+    const double x = straddle.midpoint();
+    if (x == straddle.side_point[0] || x == straddle.side_point[1]) break;
+    a.X[kNewPoint] = x;
+    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+    if (meets_the_test(a, target, previous)) {
+      mixture->point = x;
+      return 0;
+    }
+    straddle.saw(x, a.F[kNewPoint], target);
+    previous = x;
+  }
+  mixture->point = a.X[kNewPoint];
+  return 1;
+}
+
 int32_t quantile_search(NormalMixture* mixture) {
   const double p = mixture->probability;
   // p outside (0, 1) has no finite quantile, and without components there
@@ -355,66 +422,19 @@ int32_t quantile_search(NormalMixture* mixture) {
   straddle.saw(a.X[kUpperEnd], a.F[kUpperEnd], target);
   for (int iteration = 0; iteration < kSearchIterations; ++iteration) {
     double x;
-    switch (mixture->search_mode) {
-      case MODE_UPPER_TAIL:  // Newton's step for ln(1 - F) from the upper end
-        x = newton_step(a.X[kUpperEnd], -1, target, a.F[kUpperEnd], a.D[kUpperEnd]);
-        if (!(x >= a.X[kLowerEnd])) x = a.X[kLowerEnd];
-        x = straddle.step(x);
-        break;
-      case MODE_LOWER_TAIL:  // Newton's step for ln F from the lower end
-        x = newton_step(a.X[kLowerEnd], 1, target, a.F[kLowerEnd], a.D[kLowerEnd]);
-        if (x > a.X[kUpperEnd]) x = a.X[kUpperEnd];
-        x = straddle.step(x);
-        break;
-      case MODE_BRACKETED:
-        if (!model_step(a, target, &x) || stalls_at_an_end(a, target, x)) x = bisection(a);
-        break;
-      default:
-        return 1;
-    }
+    if (!next_point(mixture->search_mode, a, target, straddle, &x)) return 1;
     a.X[kNewPoint] = x;
     if (int32_t status = probe(mixture, kNewPoint, a)) return status;
     if (meets_the_test(a, target, previous)) {
       mixture->point = a.X[kNewPoint];
       return 0;
     }
-    switch (mixture->search_mode) {
-      case MODE_LOWER_TAIL:
-        copy_step(a, kNewPoint, kLowerEnd);
-        break;
-      case MODE_UPPER_TAIL:
-        copy_step(a, kNewPoint, kUpperEnd);
-        break;
-      default:  // MODE_BRACKETED: keep the root between slots 3 and 4
-        copy_slot(a, kNewPoint,
-                  side_of(target, a.F[kBracketLow]) == side_of(target, a.F[kNewPoint])
-                      ? kBracketLow
-                      : kBracketHigh);
-        bracket_to_interval(a);
-        break;
-    }
+    move_interval(mixture->search_mode, a, target);
     straddle.saw(a.X[kNewPoint], a.F[kNewPoint], target);
     straddle.moved(a.X[kNewPoint], a.F[kNewPoint], target);
     previous = a.X[kNewPoint];
   }
-  // At the cap, where points on both sides of the target are known, bisection
-  // between the latest two finishes the search: the steps shrank the bracket
-  // too slowly (F flat over it, both ends within the value tolerance), or no
-  // double meets the test; it ends where no double lies between the two.
-  for (int step = 0; step < kFinishSteps && straddle.brackets(); ++step) {
-    const double x = straddle.midpoint();
-    if (x == straddle.side_point[0] || x == straddle.side_point[1]) break;
-    a.X[kNewPoint] = x;
-    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
-    if (meets_the_test(a, target, previous)) {
-      mixture->point = x;
-      return 0;
-    }
-    straddle.saw(x, a.F[kNewPoint], target);
-    previous = x;
-  }
-  mixture->point = a.X[kNewPoint];
-  return 1;
+  return finish_by_bisection(mixture, a, target, straddle, previous);
 }
 
 // ln w; a weight that validation would refuse (a record marked as validated
