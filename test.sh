@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both artifacts and runs every test:
+# Installs what is missing, checks that the C++ sources are formatted as
+# .clang-format has them, builds both artifacts and runs every test:
 # native, and the Windows build under Wine; checks that docs/accuracy.md is
 # what scripts/accuracy writes now; then the unit tests again with the
 # module's code under AddressSanitizer and UBSan, and each fuzz target for
@@ -7,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup
+scripts/format --check
 scripts/build
 ctest --test-dir build/native --output-on-failure -j "$(nproc)"
 scripts/accuracy --check

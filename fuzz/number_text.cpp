@@ -12,6 +12,8 @@
 // Invariants: parse_number accepts exactly the texts that strtod reads
 // whole, with the same bits; format_double gives snprintf's text (nan, inf
 // and -inf spelled so), which reads back to the same double.
+#include "host/number_text.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,6 @@
 #include <string>
 
 #include "fuzz/fuzz_input.hpp"
-#include "host/number_text.hpp"
 
 namespace {
 
@@ -34,7 +35,9 @@ void check_reading(const std::string& text) {
   const double slow = std::strtod(text.c_str(), &end);
   const bool whole = !text.empty() && end == text.c_str() + text.size();
   FUZZ_CHECK(accepted == whole);
-  if (accepted) FUZZ_CHECK(fuzz::bits_of(fast) == fuzz::bits_of(slow) || (std::isnan(fast) && std::isnan(slow)));
+  if (accepted)
+    FUZZ_CHECK(fuzz::bits_of(fast) == fuzz::bits_of(slow) ||
+               (std::isnan(fast) && std::isnan(slow)));
 }
 
 std::string decimal_from(fuzz::Input& in) {

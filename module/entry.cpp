@@ -17,8 +17,8 @@ StoredHostWords stored_host_words;
 
 // Records the host context and the three host words, in this order, and
 // returns the image information block. Allocates nothing, calls no service.
-extern "C" VORLANX_EXPORT const vorlanx::ImageInformationBlock* mcn_main(
-    vorlanx::HostContext* host, uint32_t second_argument) {
+extern "C" VORLANX_EXPORT const vorlanx::ImageInformationBlock* mcn_main(vorlanx::HostContext* host,
+                                                                         uint32_t second_argument) {
   using namespace vorlanx;
   current_host = host;
   stored_host_words.second_argument = second_argument;

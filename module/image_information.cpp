@@ -47,15 +47,15 @@ static_assert(kModuleNameField == 8, "module_descriptor spells out eight name ch
 const DescriptorList descriptor_list = {{&module_descriptor, nullptr}};
 
 const ImageInformationBlock image_information_block = {
-    "QEX_Image_Information=",
-    0xb0bdebedu,
-    8,
-    VORLANX_RELEASE,
-    VORLANX_BUILD_ID,
-    VORLANX_BUILD_DATE,
-    &descriptor_list,
-    kCopyright,
-    "001",
+    "QEX_Image_Information=",  // marker
+    0xb0bdebedu,               // magic
+    8,                         // word_28
+    VORLANX_RELEASE,           // release
+    VORLANX_BUILD_ID,          // build_id
+    VORLANX_BUILD_DATE,        // build_date
+    &descriptor_list,          // descriptor_list
+    kCopyright,                // copyright
+    "001",                     // tag
 };
 
 }  // namespace vorlanx

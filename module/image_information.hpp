@@ -14,16 +14,16 @@ namespace vorlanx {
 using RegistrationHandler = void* (*)(int32_t request_type);
 
 struct ModuleDescriptor {
-  uint32_t signature;     // 0xffff0000
-  uint32_t word_4;        // 0x400
-  uint32_t word_8;        // 0x400
-  char name[8];           // "vorlanx ", blank-padded, no terminating zero
-  uint32_t word_20;       // 0
+  uint32_t signature;  // 0xffff0000
+  uint32_t word_4;     // 0x400
+  uint32_t word_8;     // 0x400
+  char name[8];        // "vorlanx ", blank-padded, no terminating zero
+  uint32_t word_20;    // 0
   RegistrationHandler registration_handler;
-  uint32_t word_28;       // 1
-  uint32_t word_32;       // 0x25d3
-  uint32_t word_36;       // 0x0203a645
-  uint32_t word_40;       // 0xf
+  uint32_t word_28;  // 1
+  uint32_t word_32;  // 0x25d3
+  uint32_t word_36;  // 0x0203a645
+  uint32_t word_40;  // 0xf
 };
 static_assert(sizeof(ModuleDescriptor) == 44);
 static_assert(offsetof(ModuleDescriptor, name) == 12);
@@ -39,15 +39,15 @@ struct DescriptorList {
 static_assert(sizeof(DescriptorList) == 8);
 
 struct ImageInformationBlock {
-  char marker[24];         // "QEX_Image_Information=" and two zero bytes
-  uint32_t magic;          // 0xb0bdebed
-  uint32_t word_28;        // 8
-  char release[6];         // e.g. "1.00", zero-filled
-  char build_id[20];       // 16 characters, zero-filled
-  char build_date[26];     // "Mon DD YYYY", zero-filled
+  char marker[24];      // "QEX_Image_Information=" and two zero bytes
+  uint32_t magic;       // 0xb0bdebed
+  uint32_t word_28;     // 8
+  char release[6];      // e.g. "1.00", zero-filled
+  char build_id[20];    // 16 characters, zero-filled
+  char build_date[26];  // "Mon DD YYYY", zero-filled
   const DescriptorList* descriptor_list;
-  const char* copyright;   // one line, begins with a blank
-  char tag[4];             // "001"
+  const char* copyright;  // one line, begins with a blank
+  char tag[4];            // "001"
 };
 static_assert(sizeof(ImageInformationBlock) == 96);
 static_assert(offsetof(ImageInformationBlock, magic) == 24);
@@ -76,4 +76,4 @@ extern StoredHostWords stored_host_words;
 // The module's one export (cdecl, undecorated): records the host context and
 // returns the image information block.
 extern "C" const vorlanx::ImageInformationBlock* mcn_main(vorlanx::HostContext* host,
-                                                         uint32_t second_argument);
+                                                          uint32_t second_argument);

@@ -34,8 +34,7 @@ const FunctionDefinition zeld_definition = {
 };
 
 void* build_registration_list(int32_t request_type, int32_t count,
-                              const FunctionDefinition* definitions,
-                              const EntryPoint* entries) {
+                              const FunctionDefinition* definitions, const EntryPoint* entries) {
   if (request_type == kRequestDefinitions) {
     auto* list = static_cast<NameList*>(allocate_list(sizeof(NameList)));
     if (list == nullptr) return nullptr;

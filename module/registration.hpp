@@ -9,12 +9,12 @@
 namespace vorlanx {
 
 struct FunctionDefinition {
-  char name[24];           // zero-terminated, zero-filled
+  char name[24];  // zero-terminated, zero-filled
   uint16_t argument_count;
   uint16_t argument_count_again;
-  uint32_t word_28;        // 0x42
-  uint32_t word_32;        // 0
-  uint32_t argument_kinds; // 3 bits per argument from the lowest: 2 text, 1 number
+  uint32_t word_28;         // 0x42
+  uint32_t word_32;         // 0
+  uint32_t argument_kinds;  // 3 bits per argument from the lowest: 2 text, 1 number
 };
 static_assert(sizeof(FunctionDefinition) == 40);
 static_assert(offsetof(FunctionDefinition, argument_count) == 24);
@@ -44,8 +44,7 @@ extern const FunctionDefinition zeld_definition;
 // Allocates and fills a registration list (see the handler); 0 for another
 // type or when the allocation fails (after the fatal-error report).
 void* build_registration_list(int32_t request_type, int32_t count,
-                              const FunctionDefinition* definitions,
-                              const EntryPoint* entries);
+                              const FunctionDefinition* definitions, const EntryPoint* entries);
 
 // The handler in the module descriptor.
 void* registration_handler(int32_t request_type);

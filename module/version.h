@@ -5,9 +5,9 @@
 #ifndef VORLANX_VERSION_H
 #define VORLANX_VERSION_H
 
-#define VORLANX_RELEASE "1.00"       /* digit, point, two digits */
-#define VORLANX_BUILD_NUMBER "01"    /* two digits */
-#define VORLANX_BUILD_CODE "VX1"     /* letters and a digit */
+#define VORLANX_RELEASE "1.00"    /* digit, point, two digits */
+#define VORLANX_BUILD_NUMBER "01" /* two digits */
+#define VORLANX_BUILD_CODE "VX1"  /* letters and a digit */
 #define VORLANX_MONTH_DIGITS "12"
 #define VORLANX_MONTH_NAME "Dec"
 #define VORLANX_DAY "18"
@@ -17,9 +17,9 @@
 /* The same version as numbers, for the resource's binary fields. */
 #define VORLANX_VERSION_BINARY 1, 0, 1, 0
 
-#define VORLANX_BUILD_ID \
-  VORLANX_RELEASE "." VORLANX_BUILD_NUMBER VORLANX_BUILD_CODE \
-  VORLANX_MONTH_DIGITS VORLANX_DAY VORLANX_YEAR_DIGITS
+#define VORLANX_BUILD_ID                                                                       \
+  VORLANX_RELEASE "." VORLANX_BUILD_NUMBER VORLANX_BUILD_CODE VORLANX_MONTH_DIGITS VORLANX_DAY \
+      VORLANX_YEAR_DIGITS
 #define VORLANX_BUILD_DATE \
   VORLANX_MONTH_NAME " " VORLANX_DAY " " VORLANX_CENTURY VORLANX_YEAR_DIGITS
 #define VORLANX_FILE_VERSION VORLANX_RELEASE "." VORLANX_BUILD_NUMBER

@@ -2,11 +2,12 @@
 // vorlanx.so: the AOQL against mpmath maximisations of the AOQ, the grid,
 // the golden-section search at its tolerance and at its cap, and plans that
 // the module rejects.
+#include "host/curve.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "host/curve.hpp"
 #include "tools/reference_table.hpp"
 
 namespace {

@@ -1,6 +1,8 @@
 // The kernels under the strict host control word (invalid, zero-divide and
 // overflow traps enabled) for every kind of argument an evaluation of ZELD
 // hands them. A trap ends the test process with SIGFPE.
+#include "tests/support/strict_control_word.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,15 +13,14 @@
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
-#include "tests/support/strict_control_word.hpp"
 
 namespace {
 
 using testing_support::under_strict_control_word;
 
 TEST(StrictControlWord, KernelsOverZeldArgumentsRaiseNoTrap) {
-  const double fractions[] = {1e-300, 1e-12, 1e-6, 0.001, 0.02, 0.3, 0.5, 0.77, 0.999, 1 - 1e-12,
-                              std::nextafter(1.0, 0.0)};
+  const double fractions[] = {
+      1e-300, 1e-12, 1e-6, 0.001, 0.02, 0.3, 0.5, 0.77, 0.999, 1 - 1e-12, std::nextafter(1.0, 0.0)};
   const double sizes[] = {1, 2, 5, 50, 1000, 65536, 1e6, 1e8, 2147483647.0};
   volatile long double sink = 0;
   int calls = 0;

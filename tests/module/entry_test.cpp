@@ -54,7 +54,8 @@ TEST_F(McnMain, ReadsTheWordsAtTheDocumentedOffsets) {
   mcn_main(context, 0);
   EXPECT_EQ(stored_host_words.environment_word, 0x0BADF00Du);
   EXPECT_EQ(stored_host_words.context_word_328, 0xA1B2C3D4u);
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(&context->word_328) - reinterpret_cast<uint8_t*>(context), 328);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(&context->word_328) - reinterpret_cast<uint8_t*>(context),
+            328);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The substitute host itself, which every other test relies on: its
 // services and use flags, the missing value, allocation failures, and how
 // it fills the argument block and guards an evaluation.
+#include "host/host.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "function/outgoing_quality.hpp"
-#include "host/host.hpp"
 #include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
@@ -114,7 +115,8 @@ int32_t probe(ArgumentBlock* block, double* result) {
   seen.block = *block;
   seen.option = *static_cast<CountedText*>(block->arguments[0].value);
   seen.option_text.assign(seen.option.characters, seen.option.length);
-  for (int j = 0; j < 7; ++j) seen.numbers[j] = *static_cast<double*>(block->arguments[j + 1].value);
+  for (int j = 0; j < 7; ++j)
+    seen.numbers[j] = *static_cast<double*>(block->arguments[j + 1].value);
   std::memcpy(&seen.result_bits, result, sizeof seen.result_bits);
   block->arguments[3].flags |= kArgumentErrorFlag;
   block->arguments[6].flags |= kArgumentErrorFlag;

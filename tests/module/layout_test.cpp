@@ -94,7 +94,8 @@ TEST(ImageInformationBlock, ReleaseBuildIdentifierAndDateHaveTheirFormats) {
 
 TEST(ImageInformationBlock, PointsAtTheDescriptorListAndACopyrightLine) {
   EXPECT_EQ(word_at(&block, 84), address_of(&descriptor_list));
-  const char* copyright = reinterpret_cast<const char*>(static_cast<uintptr_t>(word_at(&block, 88)));
+  const char* copyright =
+      reinterpret_cast<const char*>(static_cast<uintptr_t>(word_at(&block, 88)));
   ASSERT_NE(copyright, nullptr);
   EXPECT_EQ(copyright[0], ' ');
   EXPECT_GT(std::strlen(copyright), 1u);
@@ -118,7 +119,8 @@ TEST(ModuleDescriptor, HasItsWordsAndTheBlankPaddedName) {
   for (const auto& w : words) EXPECT_EQ(word_at(&d, w.offset), w.value) << "offset " << w.offset;
   EXPECT_EQ(std::memcmp(bytes_of(&d) + 12, "vorlanx ", 8), 0);
   EXPECT_EQ(std::memchr(bytes_of(&d) + 12, 0, 8), nullptr);
-  EXPECT_EQ(word_at(&d, 24), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&registration_handler)));
+  EXPECT_EQ(word_at(&d, 24),
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&registration_handler)));
   EXPECT_EQ(sizeof d, 44u);
 }
 

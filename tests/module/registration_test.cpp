@@ -1,12 +1,13 @@
 // The registration handler and build_registration_list against the
 // substitute host: the lists, their allocations and the fatal-error report.
+#include "module/registration.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "function/outgoing_quality.hpp"
 #include "host/host.hpp"
-#include "module/registration.hpp"
 
 namespace {
 
@@ -101,7 +102,8 @@ TEST_F(Registration, AFailedAllocationIsReportedOnceAndGivesNothing) {
 TEST_F(Registration, EntryListsCopyTheirCountOfEntriesInOrder) {
   const int dummy[3] = {};
   const EntryPoint entries[3] = {&dummy[0], &dummy[1], &dummy[2]};
-  const auto* list = static_cast<const EntryPoint*>(build_registration_list(2, 3, nullptr, entries));
+  const auto* list =
+      static_cast<const EntryPoint*>(build_registration_list(2, 3, nullptr, entries));
   ASSERT_NE(list, nullptr);
   expect_one_allocation(0, 16, list);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(list[i + 1], entries[i]);

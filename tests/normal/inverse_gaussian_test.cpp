@@ -1,9 +1,9 @@
 // The inverse Gaussian distribution function.
+#include "normal/inverse_gaussian.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "normal/inverse_gaussian.hpp"
 
 namespace {
 

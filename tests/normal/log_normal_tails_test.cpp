@@ -1,10 +1,11 @@
 // Log normal tails and the Mills ratio.
+#include "normal/log_normal_tails.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 
-#include "normal/log_normal_tails.hpp"
 #include "tools/accuracy/normal_rows.hpp"
 
 namespace {

@@ -1,4 +1,6 @@
 // Normal mixtures: log tails, validation, sorting and the quantile search.
+#include "normal/normal_mixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "host/host.hpp"
 #include "kernels/log_scale.hpp"
 #include "normal/log_normal_tails.hpp"
-#include "normal/normal_mixture.hpp"
 #include "tools/accuracy/normal_rows.hpp"
 
 namespace {
@@ -21,7 +22,9 @@ class NormalMixtureTest : public ::testing::Test {
  protected:
   void SetUp() override { host_.attach_directly(); }
 
-  static reference::Table table(const char* name) { return reference::load(VORLANX_TEST_DATA, name); }
+  static reference::Table table(const char* name) {
+    return reference::load(VORLANX_TEST_DATA, name);
+  }
   static Components components(const char* name) {
     return accuracy::load_components(table("normal_mixtures.csv")).at(name);
   }
@@ -48,7 +51,9 @@ TEST_F(NormalMixtureTest, FlatRootsMeetTheProbability) {
     NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
     m.probability = r.number("p");
     ASSERT_EQ(vorlanx::normal_mixture(&m), 0) << r.line;
-    EXPECT_NEAR(static_cast<double>(mixture_cdf(all.at(r.text("mixture")), m.point) / m.probability), 1.0, 2e-16)
+    EXPECT_NEAR(
+        static_cast<double>(mixture_cdf(all.at(r.text("mixture")), m.point) / m.probability), 1.0,
+        2e-16)
         << "line " << r.line << " x=" << m.point;
   }
 }
@@ -186,7 +191,8 @@ TEST_F(NormalMixtureTest, ValidationCodesInTheirOrder) {
     m.sds = sd.data();
     EXPECT_EQ(vorlanx::normal_mixture(&m), c.expected) << c.what;
     // Marked only when validated with components; a failure leaves it clear.
-    EXPECT_EQ(m.flags & vorlanx::MIXTURE_VALIDATED, c.expected == 0 && !w.empty() ? 1 : 0) << c.what;
+    EXPECT_EQ(m.flags & vorlanx::MIXTURE_VALIDATED, c.expected == 0 && !w.empty() ? 1 : 0)
+        << c.what;
   }
 }
 

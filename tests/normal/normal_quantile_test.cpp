@@ -1,10 +1,10 @@
 // The standard normal quantile.
+#include "normal/normal_quantile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "normal/normal_quantile.hpp"
 
 namespace {
 
@@ -29,7 +29,8 @@ TEST(NormalQuantile, NoQuantileOutsideTheUnitInterval) {
 TEST(NormalQuantile, ContinuousAcrossTheSwitches) {
   for (double p : {0.01, 1e-16}) {
     const double below = std::nextafter(p, 0.0);
-    EXPECT_NEAR(normal_quantile(below), normal_quantile(p), 1e-13 * std::fabs(normal_quantile(p))) << p;
+    EXPECT_NEAR(normal_quantile(below), normal_quantile(p), 1e-13 * std::fabs(normal_quantile(p)))
+        << p;
   }
 }
 
