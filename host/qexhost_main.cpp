@@ -377,10 +377,14 @@ int batch(qexhost::Session& session) {
 }
 
 // Whatever is still buffered for standard output, written; a failure turns
-// any exit status into kExitIo.
+// any exit status into kExitIo, with a message unless the command has
+// already reported a failed read or write (kExitIo), so that a failure is
+// told once.
 int finish(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "qexhost: cannot write standard output: %s\n", std::strerror(errno));
+    if (status != kExitIo) {
+      std::fprintf(stderr, "qexhost: cannot write standard output: %s\n", std::strerror(errno));
+    }
     return kExitIo;
   }
   return status;

@@ -165,7 +165,8 @@ code=0
 [ "$code" = 3 ] && [ -s "$work/dir.err" ] || fail "a directory as standard input: exit $code"
 code=0
 printf '%s\n' "$r" | "${host[@]}" batch >/dev/full 2>"$work/full.err" || code=$?
-[ "$code" = 3 ] && [ -s "$work/full.err" ] || fail "standard output on a full device: exit $code"
+[ "$code" = 3 ] && [ "$(wc -l <"$work/full.err")" = 1 ] ||
+  fail "standard output on a full device: exit $code, $(wc -l <"$work/full.err") lines on standard error"
 
 # The sample under Wine: the same bytes and the same exit status.
 wine_prepare
