@@ -5,6 +5,7 @@ Writes tests/data/normal_*.csv:
   normal_log_tails.csv         ln Phi(x), ln(1 - Phi(x)), ln phi(x)
   normal_mills.csv             (1 - Phi(x)) / phi(x)
   normal_quantile.csv          Phi^-1(p)
+  normal_quantile_search_switch.csv  Phi^-1(p) just above the search's switch
   normal_inverse_gaussian.csv  the inverse Gaussian distribution function
   normal_mixtures.csv          components of the test mixtures
   normal_mixture_tails.csv     ln F, ln(1 - F), ln f of those mixtures
@@ -204,6 +205,18 @@ def normal_quantile_table():
     write("normal_quantile.csv", ["set", "p", "z"], rows)
 
 
+def normal_quantile_search_switch_table():
+    """The tail approximation's range just above the switch to the Newton
+    search at p = 1e-16, densely: a search taken above 1e-16 gives these
+    points to the search, which is up to 1.3 ulps off where the fit is
+    within 0.67."""
+    rows = []
+    for k in range(40):
+        p = 1e-16 * 10 ** (k / 40)
+        rows.append([repr(p), text(at_two_precisions(lambda: quantile(p)))])
+    write("normal_quantile_search_switch.csv", ["p", "z"], rows)
+
+
 # ---- inverse Gaussian ----------------------------------------------------------
 
 def inverse_gaussian(x, lam):
@@ -368,5 +381,6 @@ if __name__ == "__main__":
     normal_log_tails_table()
     normal_mills_table()
     normal_quantile_table()
+    normal_quantile_search_switch_table()
     normal_inverse_gaussian_table()
     mixture_tables()

@@ -15,11 +15,12 @@ using vorlanx::QuadratureWork;
 struct Counted {
   double (*f)(double);
   int calls = 0;
-  int fail_from = -1;  // call number (1-based) from which status 3 is returned
+  int fail_from = -1;    // call number (1-based) from which status 3 is returned
+  double first_x = NAN;  // the point of the first call
 };
 int32_t counted_integrand(double x, void* user, double* value) {
   auto* c = static_cast<Counted*>(user);
-  ++c->calls;
+  if (++c->calls == 1) c->first_x = x;
   if (c->fail_from > 0 && c->calls >= c->fail_from) return 3;
   *value = c->f(x);
   return 0;
@@ -174,6 +175,27 @@ TEST(Trapezoid, CentreIsConvertedToTheSubstitutionVariable) {
     double result;
     vorlanx::trapezoid_integrate(&w, &result);
     EXPECT_DOUBLE_EQ(w.centre, k.converted) << k.kind << " " << k.centre;
+  }
+}
+
+// The first term is the centre's: the substitution of each kind maps t_c
+// back to the centre given in x (on an interval x = (a + b t) / (1 + t)).
+TEST(Trapezoid, FirstNodeIsTheCentre) {
+  const struct {
+    int32_t kind;
+    double lower, upper, centre;
+  } cases[] = {
+      {vorlanx::kRangeInterval, 1.0, 4.0, 2.0},
+      {vorlanx::kRangeInterval, 0.0, 1.0, 0.4},
+      {vorlanx::kRangeHalfLine, 3.0, 0, 5.0},
+      {vorlanx::kRangeWholeLine, 0, 0, 0.25},
+  };
+  for (const auto& k : cases) {
+    Counted c{decay};
+    QuadratureWork w = work_for(&c, k.kind, k.lower, k.upper, k.centre);
+    double result;
+    vorlanx::trapezoid_integrate(&w, &result);
+    EXPECT_DOUBLE_EQ(c.first_x, k.centre) << k.kind << " " << k.centre;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/support/hostile.hpp"
+#include "tools/reference_table.hpp"
 
 namespace {
 
@@ -38,6 +39,18 @@ TEST(ErrorFunction, SpecialPointsAndEnds) {
   EXPECT_NEAR(normal_cdf(-1.96), 0.024997895148220435, 4e-17);
   EXPECT_EQ(normal_cdf(-38.0), 0.0);
   EXPECT_EQ(normal_cdf(10.0), 1.0);
+}
+
+// The first interval is closed: at |x| = 0.46875 erf comes from
+// x A(x^2) / B(x^2), correctly rounded there (the second interval's
+// fraction gives the value an ulp above).
+TEST(ErrorFunction, FirstIntervalIncludesItsBound) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "erf.csv");
+  const auto bound = reference::select(
+      table, [](const reference::Row& r) { return std::fabs(r.number("x")) == 0.46875; });
+  ASSERT_EQ(bound.rows.size(), 2u);
+  for (const auto& r : bound.rows)
+    EXPECT_EQ(error_function(r.number("x")), r.number("erf")) << r.number("x");
 }
 
 // erf, erfc, Phi and the kernel in both modes at the ends of the line and
