@@ -5,7 +5,6 @@ Writes tests/data/normal_*.csv:
   normal_log_tails.csv         ln Phi(x), ln(1 - Phi(x)), ln phi(x)
   normal_mills.csv             (1 - Phi(x)) / phi(x)
   normal_quantile.csv          Phi^-1(p)
-  normal_quantile_search_switch.csv  Phi^-1(p) just above the search's switch
   normal_inverse_gaussian.csv  the inverse Gaussian distribution function
   normal_mixtures.csv          components of the test mixtures
   normal_mixture_tails.csv     ln F, ln(1 - F), ln f of those mixtures
@@ -195,6 +194,11 @@ def normal_quantile_table():
         q = 1e-3 * 10 ** (k / 20)
         cases.append(("tail", q))
         cases.append(("tail", 1.0 - q))
+    # The tail approximation's range just above the switch to the Newton
+    # search at 1e-16, where the fit is within 0.67 ulps and the search up to
+    # 1.3 off: a switch moved above 1e-16 gives these to the search.
+    for k in range(1, 40):
+        cases.append(("tail above the search", 1e-16 * 10 ** (k / 40)))
     rows = []
     seen = set()
     for label, p in cases:
@@ -203,18 +207,6 @@ def normal_quantile_table():
         seen.add(p)
         rows.append([label, repr(p), text(at_two_precisions(lambda: quantile(p)))])
     write("normal_quantile.csv", ["set", "p", "z"], rows)
-
-
-def normal_quantile_search_switch_table():
-    """The tail approximation's range just above the switch to the Newton
-    search at p = 1e-16, densely: a search taken above 1e-16 gives these
-    points to the search, which is up to 1.3 ulps off where the fit is
-    within 0.67."""
-    rows = []
-    for k in range(40):
-        p = 1e-16 * 10 ** (k / 40)
-        rows.append([repr(p), text(at_two_precisions(lambda: quantile(p)))])
-    write("normal_quantile_search_switch.csv", ["p", "z"], rows)
 
 
 # ---- inverse Gaussian ----------------------------------------------------------
@@ -381,6 +373,5 @@ if __name__ == "__main__":
     normal_log_tails_table()
     normal_mills_table()
     normal_quantile_table()
-    normal_quantile_search_switch_table()
     normal_inverse_gaussian_table()
     mixture_tables()

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "tools/reference_table.hpp"
-
 namespace {
 
 using vorlanx::normal_quantile;
@@ -33,20 +31,6 @@ TEST(NormalQuantile, ContinuousAcrossTheSwitches) {
     const double below = std::nextafter(p, 0.0);
     EXPECT_NEAR(normal_quantile(below), normal_quantile(p), 1e-13 * std::fabs(normal_quantile(p)))
         << p;
-  }
-}
-
-// Just above p = 1e-16 the tail fit is within 0.67 ulps of the quantile
-// (the Newton search there would be up to an ulp off).
-TEST(NormalQuantile, TailFitHoldsDownToTheSearchSwitch) {
-  constexpr double kBoundUlps = 0.7;
-  const auto table = reference::load(VORLANX_TEST_DATA, "normal_quantile_search_switch.csv");
-  ASSERT_FALSE(table.rows.empty());
-  for (const auto& r : table.rows) {
-    const long double z = r.extended("z");
-    const double ulp = std::nextafter(std::fabs(static_cast<double>(z)), INFINITY) -
-                       std::fabs(static_cast<double>(z));
-    EXPECT_LE(std::fabs(normal_quantile(r.number("p")) - z) / ulp, kBoundUlps) << r.text("p");
   }
 }
 

@@ -126,6 +126,7 @@ constexpr Bound kBounds[] = {
     {"normal", "normal_quantile", "normal_quantile.csv (tail)", kUlps, 1},
     {"normal", "normal_quantile", "normal_quantile.csv (near half)", kAbsolute, 8e-17},
     {"normal", "normal_quantile", "normal_quantile.csv (search)", kUlps, 1},
+    {"normal", "normal_quantile", "normal_quantile.csv (tail above the search)", kUlps, 0.7},
     // The merged exponent 2 lambda - h^2 carries h^2's rounding (the double
     // 1/sqrt 2 included), about 2e-16 lambda absolute, and normal_cdf its
     // own error: the worst is at lambda = 1000.

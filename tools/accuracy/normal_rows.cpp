@@ -222,7 +222,7 @@ const Registration normal(3, "normal", [](Context& c) {
   c.add(measure_mills_ratio(mills_below_five(mills)));
   c.add(measure_mills_ratio(mills_from_five_on(mills)));
   const auto quantile = c.table("normal_quantile.csv");
-  for (const char* set : {"central", "tail", "near half", "search"})
+  for (const char* set : {"central", "tail", "near half", "search", "tail above the search"})
     c.add(measure_normal_quantile(quantile_set(quantile, set)));
   const auto inverse_gaussian = c.table("normal_inverse_gaussian.csv");
   c.add(measure_inverse_gaussian(inverse_gaussian));
