@@ -191,28 +191,54 @@ int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
   return 0;
 }
 
-}  // namespace
-
-int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
-  // No tolerance at or below 0 (or NaN) can be met, a step at or below 0
-  // gives no nodes to sum (or sums them with the wrong sign), and scaled
-  // values need a base whose logarithm is finite and nonzero.
-  if (!(w->tolerance > 0.0) || !(w->initial_step > 0.0)) return 1;
+// Checks the record and sets up the integration: the node limit per side
+// (into *limit), the convergence threshold eps (the square root of the
+// tolerance, its 3/4 power in tight mode), the counts, the tail tolerance,
+// the logarithm of the scale base and the first step. False where no
+// integration can succeed: a tolerance or initial step not above 0 (or
+// NaN), whose nodes are none or summed with the wrong sign, and with
+// scaling a base whose logarithm is not finite and nonzero.
+bool prepare(QuadratureWork* w, int32_t* limit, double* eps) {
+  if (!(w->tolerance > 0.0) || !(w->initial_step > 0.0)) return false;
   if (w->log_scaled && !(w->scale_base > 0.0 && w->scale_base != 1.0 && is_finite(w->scale_base)))
-    return 1;
-  int32_t limit =
-      w->evaluation_limit >= kMinEvaluationLimit ? w->evaluation_limit : kMinEvaluationLimit;
-  if (limit > kMaxEvaluationLimit) limit = kMaxEvaluationLimit;
+    return false;
+  *limit = w->evaluation_limit >= kMinEvaluationLimit ? w->evaluation_limit : kMinEvaluationLimit;
+  if (*limit > kMaxEvaluationLimit) *limit = kMaxEvaluationLimit;
   w->estimate = 0.0;
   w->left_count = w->right_count = kFirstPassCount;
   w->tail_tolerance = w->tolerance * kTailShare;
-  double eps = static_cast<double>(x87::square_root(w->tolerance));
-  if (w->tight_mode == kTightMode) eps = static_cast<double>(eps * x87::square_root(eps));
+  *eps = static_cast<double>(x87::square_root(w->tolerance));
+  if (w->tight_mode == kTightMode) *eps = static_cast<double>(*eps * x87::square_root(*eps));
   if (w->log_scaled) {
     w->log_base = static_cast<double>(x87::natural_log(w->scale_base));
     w->inv_log_base = 1.0 / w->log_base;
   }
   w->next_step = w->initial_step;
+  return true;
+}
+
+// Whether a halving that changed the level by `change` to `current` meets
+// the record's test: mixed, a change below eps |current| or the tolerance,
+// whichever is larger; relative, below eps |current| (or, scaled with the
+// absolute test, a level below the tolerance); any other kind never.
+bool halving_converged(const QuadratureWork* w, double eps, double change, double current) {
+  if (w->test_kind == kTestMixed) {
+    double bound = eps * __builtin_fabs(current);
+    return change < (bound > w->tolerance ? bound : w->tolerance);
+  }
+  if (w->test_kind == kTestRelative) {
+    return change < eps * __builtin_fabs(current) ||
+           (w->log_scaled && w->absolute_test && __builtin_fabs(current) < w->tolerance);
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
+  int32_t limit;
+  double eps;
+  if (!prepare(w, &limit, &eps)) return 1;
   if (trapezoid_first_pass(1, w) != 0) return 1;
   w->next_step = w->step * 0.5;
   w->halvings = 0;
@@ -238,15 +264,7 @@ int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
     w->right_count += right;
     double change = __builtin_fabs(previous - current);
     w->relative_change = current == 0.0 ? kSumLimit : change / __builtin_fabs(current);
-    bool converged = false;
-    if (w->test_kind == kTestMixed) {
-      double bound = eps * __builtin_fabs(current);
-      converged = change < (bound > w->tolerance ? bound : w->tolerance);
-    } else if (w->test_kind == kTestRelative) {
-      converged = change < eps * __builtin_fabs(current) ||
-                  (w->log_scaled && w->absolute_test && __builtin_fabs(current) < w->tolerance);
-    }
-    if (converged) {
+    if (halving_converged(w, eps, change, current)) {
       *result = w->estimate;
       return 0;
     }
