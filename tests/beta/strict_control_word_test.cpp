@@ -36,6 +36,7 @@ using hostile::Expected;
 using hostile::finite;
 using hostile::kInf;
 using hostile::kNaN;
+using hostile::kSubnormal;
 using hostile::kUnwritten;
 using hostile::missing;
 using hostile::near;
@@ -95,7 +96,6 @@ TEST(BetaStrictControlWord, GridsAndFailuresRaiseNoTrap) {
 
 // ---- the hostile tables -----------------------------------------------------
 
-const double kSubnormal = DBL_TRUE_MIN;
 const double kBelowOne = std::nextafter(1.0, 0.0);
 const double kAboveOne = std::nextafter(1.0, 2.0);
 constexpr double kLimit = 2147483647.0;  // the largest shape the tails accept

@@ -60,8 +60,8 @@ TEST(ErrorFunction, HostileArgumentsRaiseNothing) {
   using hostile::exactly;
   using hostile::kInf;
   using hostile::kNaN;
+  using hostile::kSubnormal;
   using hostile::near;
-  constexpr double kSubnormal = 4.9406564584124654e-324;
   const double large = 1003.7843389117924;
   const struct {
     double x;

@@ -79,11 +79,10 @@ using hostile::call;
 using hostile::exactly;
 using hostile::finite;
 using hostile::kInf;
+using hostile::kMax;
 using hostile::kNaN;
+using hostile::kSubnormal;
 using hostile::near;
-
-constexpr double kSubnormal = 4.9406564584124654e-324;
-constexpr double kMax = DBL_MAX;
 
 // 2^t leaves the extended range from t = 16384 on, which e^x reaches at
 // x = 16384 ln 2 = 11356.5234...: +inf from a range test, no overflow.

@@ -140,10 +140,10 @@ using hostile::exactly;
 using hostile::finite;
 using hostile::kInf;
 using hostile::kNaN;
+using hostile::kSubnormal;
 using hostile::near;
 using hostile::unwritten;
 
-constexpr double kSubnormal = 4.9406564584124654e-324;
 constexpr double kLimit = 2147483647.0;
 
 // Arguments at and beyond the ends of the domain, subnormal points, shapes

@@ -84,11 +84,10 @@ using hostile::call;
 using hostile::exactly;
 using hostile::finite;
 using hostile::kInf;
+using hostile::kMax;
 using hostile::kNaN;
+using hostile::kSubnormal;
 using hostile::near;
-
-constexpr double kSubnormal = 4.9406564584124654e-324;
-constexpr double kMax = DBL_MAX;
 
 struct Case {
   double x;

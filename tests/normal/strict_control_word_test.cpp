@@ -10,9 +10,7 @@
 // sets.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,7 +30,9 @@ using hostile::behaves;
 using hostile::call;
 using hostile::Expected;
 using hostile::kInf;
+using hostile::kMax;
 using hostile::kNaN;
+using hostile::kSubnormal;
 using hostile::kUnwritten;
 using hostile::Outcome;
 using hostile::text;
@@ -40,8 +40,6 @@ using testing_support::runs_without_trap;
 using vorlanx::kLogZero;
 using vorlanx::NormalMixture;
 
-constexpr double kMax = DBL_MAX;
-constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 constexpr double kLogHalf = -0.6931471805599453;
 constexpr double kLogSqrtTwoPi = 0.9189385332046728;
 
@@ -62,8 +60,8 @@ TEST(StrictControlWord, LogNormalTails) {
   } cases[] = {
       {0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
       {-0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
-      {kTiny, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
-      {-kTiny, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {kSubnormal, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {-kSubnormal, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
       // The last x whose logs are doubles, and the next one.
       {1.8961503816218352e154, 0, kLastFiniteLogDensity, kLastFiniteLogDensity},
       {-1.8961503816218352e154, kLastFiniteLogDensity, 0, kLastFiniteLogDensity},
@@ -130,10 +128,10 @@ TEST(StrictControlWord, NormalQuantile) {
       {-0.0, at_zero},
       {kNaN, at_zero},
       {1.0, 7.941345326170997},
-      {kTiny, -38.467405617144346},
+      {kSubnormal, -38.467405617144346},
       {std::nextafter(1.0, 0.0), 8.209536151601387},
       // No quantile outside [0, 1].
-      {-kTiny, kNaN},
+      {-kSubnormal, kNaN},
       {-1e-300, kNaN},
       {-0.5, kNaN},
       {-1.0, kNaN},
@@ -162,29 +160,29 @@ TEST(StrictControlWord, InverseGaussian) {
       {kNaN, kNaN, 0},
       // Negative or NaN arguments: the square roots' NaN.
       {-1.0, 1.0, kNaN},
-      {-kTiny, 1.0, kNaN},
+      {-kSubnormal, 1.0, kNaN},
       {-kInf, 1.0, kNaN},
       {1.0, -1.0, kNaN},
-      {1.0, -kTiny, kNaN},
+      {1.0, -kSubnormal, kNaN},
       {1.0, -kInf, kNaN},
       {1.0, kNaN, kNaN},
-      {kTiny, kNaN, kNaN},
+      {kSubnormal, kNaN, kNaN},
       // F(inf) = 1, also for lambda = 0 where F = 1 everywhere.
       {kInf, 0.0, 1},
       {kInf, 1.0, 1},
       {kInf, kMax, 1},
       {kInf, kInf, 1},
       {2.0, 0.0, 1},
-      {kTiny, 0.0, 1},
+      {kSubnormal, 0.0, 1},
       // The limit of infinite shapes: a step at 1 (at 1, 0 times inf).
       {below_one, kInf, 0},
       {above_one, kInf, 1},
       {1.0, kInf, kNaN},
       // Points near 0, where 1/sqrt(x) and the merged exponent
       // -lambda (x - 1)^2 / (2x) leave the double range.
-      {kTiny, 1.0, 0},
-      {kTiny, 1e-300, 0},
-      {kTiny, kMax, 0},
+      {kSubnormal, 1.0, 0},
+      {kSubnormal, 1e-300, 0},
+      {kSubnormal, kMax, 0},
       {1e-300, 1e300, 0},
       {2.2250738585072014e-308, 10.0, 0},
       // Huge points and shapes.
@@ -231,12 +229,12 @@ std::string describe(const Components& c) {
 // is 0: the tails are the logs of 1 and 0.
 TEST_F(StrictMixture, DistributionModeValues) {
   const Components zero{{0.5, 0.5}, {0, 1}, {0, 0}};
-  const Components subnormal{{0.5, 0.5}, {0, 1}, {kTiny, kTiny}};
+  const Components subnormal{{0.5, 0.5}, {0, 1}, {kSubnormal, kSubnormal}};
   const Components huge{{0.5, 0.5}, {0, 1}, {kMax, kMax}};
   const Components infinite_sd{{0.5, 0.5}, {0, 1}, {1, kInf}};
   const Components extreme_means{{0.5, 0.5}, {-kMax, kMax}, {1, 1}};
   const Components infinite_means{{0.5, 0.5}, {-kInf, kInf}, {1, 1}};
-  const Components tiny_weight{{kTiny, 1}, {0, 1}, {1, 1}};
+  const Components tiny_weight{{kSubnormal, 1}, {0, 1}, {1, 1}};
   const Components steps{{1, 3.8410987600596994e-312}, {1, 0}, {0, 0}};
   const double ln_quarter = std::log(0.25), ln_three_quarters = std::log(0.75);
   const struct {
@@ -311,11 +309,11 @@ TEST_F(StrictMixture, NewtonStepBeyondTheExtendedRange) {
 // mixture_probe in each search mode and an unknown one: no trap, statuses
 // from their sets, log tails never above 0.
 TEST_F(StrictMixture, HostileComponentsRaiseNoTrap) {
-  const double sds[] = {0.0, kTiny, 1e-300, 1.0, 1e154, kMax, kInf, kNaN};
+  const double sds[] = {0.0, kSubnormal, 1e-300, 1.0, 1e154, kMax, kInf, kNaN};
   const double means[] = {0.0, 1e-300, 1e10, -1e154, -kMax, kMax, kInf, -kInf, kNaN};
-  const double weights[] = {0.5, kTiny, 1.0 - 1e-16, 0.0, -0.5, kNaN, kInf};
+  const double weights[] = {0.5, kSubnormal, 1.0 - 1e-16, 0.0, -0.5, kNaN, kInf};
   const double points[] = {0.0, -1e10, 1e154, -kMax, kInf, -kInf, kNaN};
-  const double probabilities[] = {kTiny, 1e-300, 0.3, 0.5, std::nextafter(1.0, 0.0), 1.0};
+  const double probabilities[] = {kSubnormal, 1e-300, 0.3, 0.5, std::nextafter(1.0, 0.0), 1.0};
   int calls = 0;
   for (double s0 : sds)
     for (double s1 : {0.0, 1.0, kMax})

@@ -23,6 +23,10 @@ namespace hostile {
 
 constexpr double kInf = __builtin_inf();
 constexpr double kNaN = __builtin_nan("");
+// The ends of the finite positive doubles: the least subnormal, 2^-1074,
+// and the largest double.
+constexpr double kSubnormal = 0x1p-1074;
+constexpr double kMax = 0x1.fffffffffffffp1023;
 // Preset in every output a case reads: an output the call leaves alone
 // keeps it.
 constexpr double kUnwritten = 12345.0;
