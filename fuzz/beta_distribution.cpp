@@ -55,8 +55,6 @@ bool same_bytes(const BetaDistribution& a, const BetaDistribution& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool bits_equal(double a, double b) { return fuzz::bits_of(a) == fuzz::bits_of(b); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -114,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (request & BETA_TAILS) {
-    FUZZ_CHECK(bits_equal(r.x, x) && bits_equal(r.a, a) && bits_equal(r.b, b));
+    FUZZ_CHECK(fuzz::same_bits(r.x, x) && fuzz::same_bits(r.a, a) && fuzz::same_bits(r.b, b));
     if (status == 0) {
       FUZZ_CHECK(std::isfinite(r.log_lower) && r.log_lower <= 0);
       FUZZ_CHECK(std::isfinite(r.log_upper) && r.log_upper <= 0);
@@ -123,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(r.tolerance >= kLeastTolerance);
     }
   } else if (request & BETA_QUANTILE) {
-    FUZZ_CHECK(bits_equal(r.a, a) && bits_equal(r.b, b) && bits_equal(r.p, p));
+    FUZZ_CHECK(fuzz::same_bits(r.a, a) && fuzz::same_bits(r.b, b) && fuzz::same_bits(r.p, p));
     if (status == 0) {
       if (p == 0 || p == 1) {
         FUZZ_CHECK(r.x == p);

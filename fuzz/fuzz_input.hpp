@@ -78,6 +78,10 @@ class Input {
 
 using vorlanx::bits_of;
 
+// Whether two doubles have the same bits (the sign of a zero and a NaN's
+// payload count).
+inline bool same_bits(double a, double b) { return bits_of(a) == bits_of(b); }
+
 // Set by a target: prints the decoded input of the call being checked.
 inline void (*describe_input)() = nullptr;
 

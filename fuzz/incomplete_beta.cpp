@@ -76,8 +76,8 @@ void check(const Call& c) {
   FUZZ_CHECK(c.status == 0 || c.status == -1);
   if (c.status == -1) {
     FUZZ_CHECK(invalid || !vorlanx::paulson_applies(c.a, c.b));
-    FUZZ_CHECK(fuzz::bits_of(c.result) == fuzz::bits_of(-1.0));
-    FUZZ_CHECK(fuzz::bits_of(c.density) == fuzz::bits_of(0.0));
+    FUZZ_CHECK(fuzz::same_bits(c.result, -1.0));
+    FUZZ_CHECK(fuzz::same_bits(c.density, 0.0));
     return;
   }
   FUZZ_CHECK(!invalid);

@@ -248,7 +248,7 @@ void check_error_functions(const Results& r) {
                std::isnan(r.kernel));
     return;
   }
-  FUZZ_CHECK(fuzz::bits_of(r.kernel) == fuzz::bits_of(r.mode == 0 ? r.erf : r.erfc));
+  FUZZ_CHECK(fuzz::same_bits(r.kernel, r.mode == 0 ? r.erf : r.erfc));
   FUZZ_CHECK(r.erf >= -1 && r.erf <= 1 && r.erfc >= 0 && r.erfc <= 2 && r.phi >= 0 && r.phi <= 1);
   FUZZ_CHECK(std::fabs(r.erf - erfl(x)) <= 3e-16L);
   const long double erfc_exact = erfcl(x);

@@ -83,8 +83,6 @@ double quieted(double x) {
   return std::isnan(x) ? x + x : x;
 }
 
-bool same_bits(double a, double b) { return fuzz::bits_of(a) == fuzz::bits_of(b); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Call mirrored{0, -x, 0, -1, {0, 0, 0}};
       run_strictly(&mirrored);
       FUZZ_CHECK(mirrored.status == 0);
-      FUZZ_CHECK(same_bits(mirrored.results[0], upper) && same_bits(mirrored.results[1], lower));
-      FUZZ_CHECK(same_bits(mirrored.results[2], density));
+      FUZZ_CHECK(fuzz::same_bits(mirrored.results[0], upper) &&
+                 fuzz::same_bits(mirrored.results[1], lower));
+      FUZZ_CHECK(fuzz::same_bits(mirrored.results[2], density));
       break;
     }
     case 1:

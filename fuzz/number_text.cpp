@@ -35,9 +35,7 @@ void check_reading(const std::string& text) {
   const double slow = std::strtod(text.c_str(), &end);
   const bool whole = !text.empty() && end == text.c_str() + text.size();
   FUZZ_CHECK(accepted == whole);
-  if (accepted)
-    FUZZ_CHECK(fuzz::bits_of(fast) == fuzz::bits_of(slow) ||
-               (std::isnan(fast) && std::isnan(slow)));
+  if (accepted) FUZZ_CHECK(fuzz::same_bits(fast, slow) || (std::isnan(fast) && std::isnan(slow)));
 }
 
 std::string decimal_from(fuzz::Input& in) {

@@ -108,8 +108,6 @@ int32_t int32_field(fuzz::Input& input) {
   return static_cast<int32_t>(input.u16() | uint32_t{input.u16()} << 16);
 }
 
-bool bits_equal(double a, double b) { return fuzz::bits_of(a) == fuzz::bits_of(b); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -175,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::bits_of(call.result) == kUnwritten);
     return 0;
   }
-  FUZZ_CHECK(bits_equal(call.result, w.estimate));
+  FUZZ_CHECK(fuzz::same_bits(call.result, w.estimate));
   if (integrand_kind == 0 && !given.log_scaled) {
     if (given.range_kind == kRangeInterval) {
       const double width = given.upper - given.lower;

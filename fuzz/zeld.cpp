@@ -168,8 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<char> upcased = upcase(text);
   FUZZ_CHECK(std::equal(upcased.begin(), upcased.end(), characters.get()));
   FUZZ_CHECK(std::memcmp(counted.get(), &counted_before, sizeof counted_before) == 0);
-  for (int i = 0; i < kNumbers; ++i)
-    FUZZ_CHECK(fuzz::bits_of(*values[i]) == fuzz::bits_of(numbers[i]));
+  for (int i = 0; i < kNumbers; ++i) FUZZ_CHECK(fuzz::same_bits(*values[i], numbers[i]));
 
   const Expected expected = validate(upcased, numbers);
   ArgumentBlock block_expected = block_before;
