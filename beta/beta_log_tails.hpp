@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "beta/beta_distribution.hpp"
+#include "beta/beta_record.hpp"
 
 namespace vorlanx {
 

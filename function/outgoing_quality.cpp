@@ -15,7 +15,7 @@
 #include "kernels/log_gamma.hpp"
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
-#include "module/host_context.hpp"
+#include "module/host_services.hpp"
 
 namespace vorlanx {
 

@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host.hpp"
+#include "host/session.hpp"
 
 namespace qexhost {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.hpp"
+#include "host/session.hpp"
 
 namespace qexhost {
 

@@ -1,8 +1,7 @@
-// The substitute host: builds a host context with the four services, loads
-// the module, reads its self-description, registers its functions and
-// evaluates them as a strict host would (x87 control word 0x1372 around each
-// evaluation, a signalling-NaN missing value, math errors leaving the
-// evaluation by longjmp).
+// The substitute host: builds a host context with the four services and
+// evaluates the module's functions as a strict host would (x87 control word
+// 0x1372 around each evaluation, a signalling-NaN missing value, math errors
+// leaving the evaluation by longjmp). host/session.hpp loads a module.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "function/outgoing_quality.hpp"
-#include "kernels/exponential.hpp"
 #include "module/host_context.hpp"
-#include "module/image_information.hpp"
-#include "module/registration.hpp"
+#include "module/host_records.hpp"
 
 namespace qexhost {
 
@@ -126,38 +122,6 @@ class Host {
   Storage* storage_;
   vorlanx::HostContext context_{};
   ServiceLog log_;
-};
-
-struct RegisteredFunction {
-  std::string name;
-  int argument_count = 0;
-  std::vector<uint32_t> argument_kinds;  // 2 text, 1 number
-  vorlanx::EvaluationRoutine entry = nullptr;
-};
-
-// A module loaded from a file (dlopen, or LoadLibrary in the Windows build),
-// started with mcn_main and registered with request types 1 and 2.
-class Session {
- public:
-  explicit Session(Host& host) : host_(host) {}
-  ~Session();
-  // false with a message on any failure (file, load, symbol, block,
-  // registration). A bare file name is a file in the current directory;
-  // the file is checked (host/module_file.hpp) before the loader sees it.
-  bool start(const std::string& path, std::string* error);
-  const vorlanx::ImageInformationBlock* image_information() const { return block_; }
-  const std::vector<RegisteredFunction>& functions() const { return functions_; }
-  const RegisteredFunction* find(const std::string& name) const;
-  // `name` must be registered (see find), with the arguments of ZELD.
-  Evaluation evaluate(const std::string& name, const std::string& option, const double numbers[7]);
-  void evaluate_run(const std::string& name, const Call* calls, size_t count,
-                    Evaluation* evaluations);
-
- private:
-  Host& host_;
-  void* library_ = nullptr;
-  const vorlanx::ImageInformationBlock* block_ = nullptr;
-  std::vector<RegisteredFunction> functions_;
 };
 
 }  // namespace qexhost

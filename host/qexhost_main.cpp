@@ -20,9 +20,10 @@
 #include "host/atomic_file.hpp"
 #include "host/batch.hpp"
 #include "host/curve.hpp"
-#include "host/host.hpp"
 #include "host/number_text.hpp"
 #include "host/rejection.hpp"
+#include "host/session.hpp"
+#include "module/registration.hpp"
 
 #if defined(_WIN32)
 #include <fcntl.h>

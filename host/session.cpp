@@ -1,11 +1,13 @@
 // Loading a module from its file, starting it with mcn_main and registering
 // its functions, as the host does.
+#include "host/session.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host.hpp"
 #include "host/module_file.hpp"
+#include "module/registration.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>

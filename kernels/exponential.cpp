@@ -2,7 +2,7 @@
 #include "kernels/exponential.hpp"
 
 #include "kernels/x87.hpp"
-#include "module/host_context.hpp"
+#include "module/host_services.hpp"
 
 namespace vorlanx {
 

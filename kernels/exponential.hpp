@@ -12,6 +12,7 @@
 
 #include "kernels/double_bits.hpp"
 #include "kernels/x87.hpp"
+#include "module/host_records.hpp"
 
 namespace vorlanx {
 
@@ -68,21 +69,7 @@ inline long double split_exponent(double x, int32_t* e) {
 // with the invalid-operation trap enabled.
 int32_t truncate_to_int32(long double x);
 
-// The record handed to the host's math-error service (32 bytes, packed).
-struct MathErrorRecord {
-  int32_t kind;              // 1: domain error
-  const char* routine_name;  // "POW"
-  double operand_1;          // the exponent y of the failing call
-  double operand_2;          // the base x
-  double result_value;       // initially 1.797693e308; never used
-};
-static_assert(sizeof(MathErrorRecord) == 32);
-static_assert(offsetof(MathErrorRecord, routine_name) == 4);
-static_assert(offsetof(MathErrorRecord, operand_1) == 8);
-static_assert(offsetof(MathErrorRecord, operand_2) == 16);
-static_assert(offsetof(MathErrorRecord, result_value) == 24);
-
-constexpr int32_t kMathErrorDomain = 1;
+// The record of power's domain errors (module-static).
 extern MathErrorRecord math_error_record;
 
 }  // namespace vorlanx

@@ -1,14 +1,15 @@
-// The host's side of the module interface: the context record that the host
-// hands to mcn_main, and the four host services the module calls through it.
-// Every service call looks the context up afresh through current_host.
+// The context record that the host hands to mcn_main, as far as the module
+// reads it, and where the host services (module/host_services.hpp) live in
+// its tables. Every service call looks the context up afresh through
+// current_host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace vorlanx {
+#include "module/host_records.hpp"
 
-static_assert(sizeof(void*) == 4, "the host records carry 32-bit addresses");
+namespace vorlanx {
 
 // A table service: int32 service(table, slot, <the service's own arguments>).
 // The module declares each slot's own signature at its call.
@@ -61,25 +62,7 @@ constexpr int32_t kUpcaseTable = 0, kUpcaseSlot = 331;
 constexpr int32_t kMathErrorTable = 1, kMathErrorSlot = 2;
 constexpr int32_t kFatalErrorTable = 30, kFatalErrorSlot = 4;
 
-// Tag of every allocation the module makes.
-constexpr uint32_t kAllocationTag = 8198;
-// Arguments of the fatal-error report for a failed allocation.
-constexpr int32_t kFatalOutOfMemory = 1016;
-
 // The context of the host that called mcn_main; written only by mcn_main.
 extern HostContext* current_host;
-
-struct MathErrorRecord;
-
-// Memory the host owns afterwards; 0 on failure.
-void* host_allocate(uint32_t size);
-// Reports a fatal error; the caller gives up if it returns.
-void host_fatal_error(int32_t code, int32_t detail);
-// Upper-cases a counted text in place.
-void host_upcase(char* text, uint16_t length);
-// Reports a domain error; the host does not return to the module.
-void host_math_error(MathErrorRecord* record);
-// The host's missing value, copied bit for bit into *out.
-void copy_missing_value(double* out);
 
 }  // namespace vorlanx

@@ -1,7 +1,10 @@
 // Host-service calls. Before slot s of table t is called, use-flag byte t is
 // set to 1; the service receives t and s ahead of its own arguments. Tables,
 // flags and allocator are looked up through current_host at every call.
+#include "module/host_services.hpp"
+
 #include "module/host_context.hpp"
+#include "module/host_records.hpp"
 
 namespace vorlanx {
 

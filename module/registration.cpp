@@ -3,7 +3,7 @@
 #include "module/registration.hpp"
 
 #include "function/outgoing_quality.hpp"
-#include "module/host_context.hpp"
+#include "module/host_services.hpp"
 
 namespace vorlanx {
 

@@ -8,7 +8,7 @@
 #include "kernels/log_gamma.hpp"
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
-#include "module/host_context.hpp"
+#include "module/host_services.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_quantile.hpp"
 

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/host.hpp"
+#include "function/outgoing_quality.hpp"
+#include "host/session.hpp"
 #include "kernels/x87.hpp"
 #include "tests/support/accuracy_bounds.hpp"
 #include "tests/support/strict_control_word.hpp"

@@ -15,6 +15,7 @@
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
+#include "module/host_services.hpp"
 #include "tools/reference_table.hpp"
 
 namespace {

@@ -1,8 +1,6 @@
 // The module against hosts that make life hard: allocations that fail, a
 // fatal-error service that returns, a math-error service that leaves power
 // by longjmp (or returns), and a host that registers again and again.
-#include "host/host.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +10,11 @@
 #include <vector>
 
 #include "function/outgoing_quality.hpp"
+#include "host/session.hpp"
 #include "kernels/double_bits.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/x87.hpp"
+#include "module/host_services.hpp"
 #include "module/registration.hpp"
 
 namespace {

@@ -1,13 +1,14 @@
 // The real loading path: vorlanx.so opened by the substitute host, started
 // with mcn_main and registered, then evaluated through the entry point it
 // registered.
+#include "host/session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "function/outgoing_quality.hpp"
-#include "host/host.hpp"
 
 namespace {
 
