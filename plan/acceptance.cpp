@@ -146,7 +146,8 @@ class CountPass {
     if (log_peak < kLogSmallestNormal) return false;
     long double log_least = log_peak + kLogNegligible;
     if (log_least < kLogSmallestNormal) log_least = kLogSmallestNormal;
-    if (*log_first < log_least) last_count_reaching(peak, log_peak, *start, log_least, start, log_first);
+    if (*log_first < log_least)
+      last_count_reaching(peak, log_peak, *start, log_least, start, log_first);
     return true;
   }
 
@@ -237,19 +238,6 @@ class MeasureSums {
   double pending_ = 0;  // b(j) (k + 1) of the last count, waiting for the next tail
 };
 
-// Whether ZELD's sums apply: the arguments of every incomplete_beta call of
-// a sum over all counts from r1 - 1 down stay in its domain (b = n1 - c1 for
-// Pa1, a = c2 - j + 1 at the largest count and b = n2 - (c2 - j) at the
-// smallest, each at most 2147483647 at the counts that can be summed).
-bool zeld_sums_apply(const SamplingPlan& plan) {
-  if (plan.c1 >= plan.n1) return false;
-  if (plan.r1 - 1.0 > plan.c2) return false;
-  if (plan.c2 - plan.c1 - 1.0 >= plan.n2) return false;
-  const double highest = plan.r1 - 1.0 < plan.n1 ? plan.r1 - 1.0 : plan.n1;
-  return !(plan.c2 - plan.c1 > kBetaParameterLimit ||
-           plan.n2 - (plan.c2 - highest) > kBetaParameterLimit);
-}
-
 // The values at p = 1: every item defective, D1 = n1 and D2 = n2.
 PlanProbabilities certain_defectives(const SamplingPlan& plan) {
   PlanProbabilities out;
@@ -266,6 +254,17 @@ PlanProbabilities certain_defectives(const SamplingPlan& plan) {
 
 }  // namespace
 
+SumsDomain zeld_sums_domain(const SamplingPlan& plan) {
+  if (plan.c1 >= plan.n1) return SumsDomain::kC1NotBelowN1;
+  if (plan.r1 - 1.0 > plan.c2) return SumsDomain::kR1AboveC2;
+  if (plan.c2 - plan.c1 - 1.0 >= plan.n2) return SumsDomain::kC2BeyondSecondSample;
+  const double highest = plan.r1 - 1.0 < plan.n1 ? plan.r1 - 1.0 : plan.n1;
+  if (plan.c2 - plan.c1 > kBetaParameterLimit ||
+      plan.n2 - (plan.c2 - highest) > kBetaParameterLimit)
+    return SumsDomain::kShapeAboveLimit;
+  return SumsDomain::kApply;
+}
+
 bool zeld_acceptance(const SamplingPlan& plan, double p, double* pa1, double* pa2) {
   *pa1 = 0.0;
   *pa2 = 0.0;
@@ -274,7 +273,7 @@ bool zeld_acceptance(const SamplingPlan& plan, double p, double* pa1, double* pa
     return true;
   }
   if (!(p < 1.0)) return true;
-  if (!zeld_sums_apply(plan)) return false;
+  if (zeld_sums_domain(plan) != SumsDomain::kApply) return false;
   SharedLogs shared = shared_logs(p);
   double upper, density;
   if (upper_tail(plan.c1, plan.n1, &shared, &upper, &density) != 0) return false;

@@ -42,22 +42,35 @@ struct PlanProbabilities {
   double pa1_slope = 0, pa2_slope = 0;
 };
 
+// Where ZELD's sums apply at 0 < p < 1, the first reason, in this order,
+// why an incomplete_beta call of theirs would leave its domain: c1 >= n1
+// (Pa1's b = n1 - c1 <= 0), r1 - 1 > c2 (a = c2 - j + 1 <= 0 at the largest
+// count), c2 - c1 - 1 >= n2 (b = n2 - (c2 - j) <= 0 at the smallest), a
+// shape above 2147483647 at a count that can be summed.
+enum class SumsDomain {
+  kApply,
+  kC1NotBelowN1,
+  kR1AboveC2,
+  kC2BeyondSecondSample,
+  kShapeAboveLimit
+};
+SumsDomain zeld_sums_domain(const SamplingPlan& plan);
+
 // Pa1 and Pa2 as ZELD evaluates them (rounded as it rounds them), for a plan
 // that passed ZELD's checks and 0 <= p <= 1. At p = 0: 1 and 0; at p = 1:
 // 0 and 0; no kernel is called at either. For 0 < p < 1 Pa1 = 1 - I_p(c1 +
 // 1, n1 - c1) and Pa2 the sum of the terms b(n1, j) P(D2 <= c2 - j) from
 // the largest count down (the first term directly, every later one by the
 // ratio b(j) = (1 - p)(j + 1) / (p (n1 - j)) b(j + 1), over the counts whose
-// terms a double can hold). False where incomplete_beta would leave its
-// domain (c1 >= n1, r1 - 1 > c2, c2 - c1 - 1 >= n2, a shape above
-// 2147483647) or fails.
+// terms a double can hold). False where the sums do not apply
+// (zeld_sums_domain) or incomplete_beta fails.
 bool zeld_acceptance(const SamplingPlan& plan, double p, double* pa1, double* pa2);
 
 // Every probability of PlanProbabilities for any plan with whole numbers,
 // 0 <= c1 < r1, c1 <= c2, n1 >= 1, n2 >= 0 and 0 <= p <= 1, by the
 // definitions: P(D <= k) = 1 for k >= n, a count j > n1 has probability 0
-// and a count with c2 - j < 0 is never accepted. Where ZELD evaluates the
-// plan, pa1 and pa2 are its values bit for bit. At p = 0 and p = 1 every
+// and a count with c2 - j < 0 is never accepted. Where ZELD's sums apply,
+// pa1 and pa2 are ZELD's values bit for bit (at p = 0 and 1 too). At p = 0 and p = 1 every
 // value is exact (no kernel is called); for 0 < p < 1 one pass over the
 // counts of ZELD's sum with one further incomplete_beta call for the
 // curtailed terms of the last count and one for P(D1 >= r1). Returns 0, or
