@@ -196,8 +196,8 @@ std::string plan_title(const vorlanx::SamplingPlan& plan) {
            ", c = " + shortest(plan.c1);
   }
   return "Double sampling plan: N = " + shortest(plan.lot_size) + ", n1 = " + shortest(plan.n1) +
-         ", c1 = " + shortest(plan.c1) + ", r1 = " + shortest(plan.r1) + ", n2 = " +
-         shortest(plan.n2) + ", c2 = " + shortest(plan.c2);
+         ", c1 = " + shortest(plan.c1) + ", r1 = " + shortest(plan.r1) +
+         ", n2 = " + shortest(plan.n2) + ", c2 = " + shortest(plan.c2);
 }
 
 double highest(const std::vector<double>& values) {
@@ -231,10 +231,12 @@ std::string report_svg(const ReportRequest& request, const Report& report) {
     const Solution& point = report.risk_points[i];
     if (point.outcome == Solution::kNone) continue;
     risk.push_back({point.p, report.risk_pa[i],
-                    "Pa " + shortest(report.risk_pa[i]) + " at p = " + short_number(point.p), kRed});
+                    "Pa " + shortest(report.risk_pa[i]) + " at p = " + short_number(point.p),
+                    kRed});
   }
-  out += Panel(0, 0, ps, 1.0).draw("Operating characteristic (OC)",
-                                   "probability of acceptance Pa", {{pa, "", kBlue, ""}}, risk, {});
+  out += Panel(0, 0, ps, 1.0)
+             .draw("Operating characteristic (OC)", "probability of acceptance Pa",
+                   {{pa, "", kBlue, ""}}, risk, {});
 
   // ASN, full and curtailed.
   if (is_single(plan)) {
@@ -245,8 +247,8 @@ std::string report_svg(const ReportRequest& request, const Report& report) {
     std::vector<Mark> largest;
     if (report.largest_asn.outcome == Solution::kSolved) {
       largest.push_back({report.largest_asn.p, report.largest_asn.at.asn,
-                         "largest " + short_number(report.largest_asn.at.asn) + " at p = " +
-                             short_number(report.largest_asn.p),
+                         "largest " + short_number(report.largest_asn.at.asn) +
+                             " at p = " + short_number(report.largest_asn.p),
                          kRed});
     }
     out += Panel(1, 0, ps, highest(asn) * (1 + kHeadroom))
@@ -265,12 +267,12 @@ std::string report_svg(const ReportRequest& request, const Report& report) {
                    {{aoq_rep, "defectives replaced", kBlue, ""},
                     {aoq_norep, "not replaced", kOrange, "9 5"}},
                    {{report.aoql[kReplaced].p, aoql_rep,
-                     "AOQL " + short_number(aoql_rep) + " (REP) at p = " +
-                         short_number(report.aoql[kReplaced].p),
+                     "AOQL " + short_number(aoql_rep) +
+                         " (REP) at p = " + short_number(report.aoql[kReplaced].p),
                      kBlue},
                     {report.aoql[kNotReplaced].p, aoql_norep,
-                     "AOQL " + short_number(aoql_norep) + " (NOREP) at p = " +
-                         short_number(report.aoql[kNotReplaced].p),
+                     "AOQL " + short_number(aoql_norep) +
+                         " (NOREP) at p = " + short_number(report.aoql[kNotReplaced].p),
                      kOrange}},
                    {});
 

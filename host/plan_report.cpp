@@ -57,10 +57,11 @@ std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan
     *plan = single_sampling_plan(lot, n, c);
     return "";
   }
-  const double lot = numbers[0], c1 = numbers[1], r1 = numbers[2], c2 = numbers[3],
-               n1 = numbers[4], n2 = numbers[5];
+  const double lot = numbers[0], c1 = numbers[1], r1 = numbers[2], c2 = numbers[3], n1 = numbers[4],
+               n2 = numbers[5];
   if (n1 + n2 > lot) return argument_text(0, "N", lot) + " is below n1 + n2 = " + shortest(n1 + n2);
-  if (r1 <= c1 + 1) return argument_text(2, "r1", r1) + " is not above c1 + 1 = " + shortest(c1 + 1);
+  if (r1 <= c1 + 1)
+    return argument_text(2, "r1", r1) + " is not above c1 + 1 = " + shortest(c1 + 1);
   if (c2 < c1) return argument_text(3, "c2", c2) + " is below c1 = " + shortest(c1);
   if (n1 < 1) return argument_text(4, "n1", n1) + " is below 1";
   if (n2 < 1) return argument_text(5, "n2", n2) + " is below 1";
@@ -78,8 +79,8 @@ std::string zeld_refusal(const vorlanx::SamplingPlan& plan) {
     case vorlanx::SumsDomain::kR1AboveC2:
       return "r1 - 1 = " + shortest(plan.r1 - 1) + " is above c2 = " + shortest(plan.c2);
     case vorlanx::SumsDomain::kC2BeyondSecondSample:
-      return "c2 - c1 - 1 = " + shortest(plan.c2 - plan.c1 - 1) + " is not below n2 = " +
-             shortest(plan.n2);
+      return "c2 - c1 - 1 = " + shortest(plan.c2 - plan.c1 - 1) +
+             " is not below n2 = " + shortest(plan.n2);
     case vorlanx::SumsDomain::kShapeAboveLimit:
       return "a second-sample shape exceeds 2147483647";
   }
@@ -165,8 +166,9 @@ std::string plan_in_words(const vorlanx::SamplingPlan& plan) {
            " defectives, otherwise reject it";
   }
   return "double sampling in " + lot + ": inspect n1 = " + shortest(plan.n1) +
-         " items; accept with at most c1 = " + shortest(plan.c1) + " defectives, reject with r1 = " +
-         shortest(plan.r1) + " or more; otherwise inspect n2 = " + shortest(plan.n2) +
+         " items; accept with at most c1 = " + shortest(plan.c1) +
+         " defectives, reject with r1 = " + shortest(plan.r1) +
+         " or more; otherwise inspect n2 = " + shortest(plan.n2) +
          " more and accept with at most c2 = " + shortest(plan.c2) + " defectives in both";
 }
 
@@ -199,8 +201,8 @@ std::string report_summary(const ReportRequest& request, const Report& report) {
   if (report.largest_asn.outcome == Solution::kNone) {
     text += "ASN: " + shortest(plan.n1) + " at every p\n";
   } else {
-    text += "largest ASN: " + shown(report.largest_asn.at.asn) + " at p = " +
-            shown(report.largest_asn.p) + "\n";
+    text += "largest ASN: " + shown(report.largest_asn.at.asn) +
+            " at p = " + shown(report.largest_asn.p) + "\n";
   }
   if (request.process_average_given) {
     const PlanMeasures& m = report.at_process_average;
@@ -214,8 +216,15 @@ std::string report_summary(const ReportRequest& request, const Report& report) {
 std::string report_csv(const Report& report) {
   std::string csv = "p,pa1,pa2,pa,asn,asn_curtailed,ati,aoq_rep,aoq_norep\n";
   for (const PlanMeasures& m : report.table) {
-    const double row[] = {m.p,   m.pa1, m.pa2, m.pa, m.asn, m.asn_curtailed, m.ati,
-                          m.aoq[kReplaced], m.aoq[kNotReplaced]};
+    const double row[] = {m.p,
+                          m.pa1,
+                          m.pa2,
+                          m.pa,
+                          m.asn,
+                          m.asn_curtailed,
+                          m.ati,
+                          m.aoq[kReplaced],
+                          m.aoq[kNotReplaced]};
     for (const double& value : row) csv += (&value == row ? "" : ",") + format_double(value);
     csv += "\n";
   }

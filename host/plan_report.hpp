@@ -48,13 +48,13 @@ struct Report {
   int32_t failure_status = 0;
   double failure_p = 0;
 
-  std::vector<double> risk_pa;            // kStandardRiskPoints, then --pa
-  std::vector<Solution> risk_points;      // one per risk_pa
-  Solution aoql[2];                       // kReplaced, kNotReplaced
+  std::vector<double> risk_pa;        // kStandardRiskPoints, then --pa
+  std::vector<Solution> risk_points;  // one per risk_pa
+  Solution aoql[2];                   // kReplaced, kNotReplaced
   Solution largest_asn;
-  PlanMeasures at_process_average;        // when given
-  std::vector<PlanMeasures> table;        // the grid, in order
-  int grid_end_evaluations = 0;           // the default grid's end
+  PlanMeasures at_process_average;  // when given
+  std::vector<PlanMeasures> table;  // the grid, in order
+  int grid_end_evaluations = 0;     // the default grid's end
 };
 
 // The default grid is curve's for REP: kDefaultCurvePoints values of p from

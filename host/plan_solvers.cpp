@@ -119,8 +119,8 @@ bool bracketed_root(Evaluations* evaluations, const Value& value, const PlanMeas
 // A point of the AOQL's branch and bound.
 struct Point {
   PlanMeasures at;
-  bool maximum = false;   // a root of the slope: its slope counts as 0
-  bool settled = false;   // the interval from here to the next point is done
+  bool maximum = false;  // a root of the slope: its slope counts as 0
+  bool settled = false;  // the interval from here to the next point is done
 };
 
 // The upper bound of the AOQ on [a, b] (host/plan_solvers.hpp).
@@ -243,12 +243,10 @@ Solution largest_average_sample_number(const vorlanx::SamplingPlan& plan) {
     const uint16_t saved = vorlanx::x87::store_control_word();
     vorlanx::x87::load_control_word(vorlanx::x87::kStrictNearest);
     using vorlanx::log_gamma;
-    const long double log_odds =
-        ((log_gamma(plan.r1) + log_gamma(plan.n1 - plan.r1 + 1.0)) -
-         (log_gamma(plan.c1 + 1.0) + log_gamma(plan.n1 - plan.c1))) /
-        (plan.r1 - 1.0 - plan.c1);
-    p = static_cast<double>(1.0L /
-                            (1.0L + vorlanx::exponential(static_cast<double>(-log_odds))));
+    const long double log_odds = ((log_gamma(plan.r1) + log_gamma(plan.n1 - plan.r1 + 1.0)) -
+                                  (log_gamma(plan.c1 + 1.0) + log_gamma(plan.n1 - plan.c1))) /
+                                 (plan.r1 - 1.0 - plan.c1);
+    p = static_cast<double>(1.0L / (1.0L + vorlanx::exponential(static_cast<double>(-log_odds))));
     vorlanx::x87::load_control_word(saved);
   }
   if (!evaluations.at(p, &solution.at)) return solution;

@@ -18,10 +18,10 @@ constexpr double kSolveTolerance = 1e-13;
 
 struct Solution {
   enum Outcome {
-    kSolved,    // p and its measures
-    kNone,      // no such p: the plan accepts every lot (Pa = 1 for every p)
-    kCapped,    // kSolveCap evaluations did not settle it; p is the best found
-    kFailed,    // an evaluation failed with `status` at p
+    kSolved,  // p and its measures
+    kNone,    // no such p: the plan accepts every lot (Pa = 1 for every p)
+    kCapped,  // kSolveCap evaluations did not settle it; p is the best found
+    kFailed,  // an evaluation failed with `status` at p
   };
   Outcome outcome = kNone;
   int32_t status = 0;
