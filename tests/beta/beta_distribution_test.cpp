@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "beta/beta_log_tails.hpp"
-#include "host/host.hpp"
 #include "kernels/double_bits.hpp"
+#include "tests/support/attached_host.hpp"
 #include "tools/accuracy/beta_rows.hpp"
 
 namespace {
@@ -24,11 +24,7 @@ constexpr double kSentinel = 12345.0;
 constexpr double kXLow = 2.2250738585072014e-293;
 constexpr double kXHigh = 0.9999999999999889;
 
-class BetaDistributionTest : public ::testing::Test {
- protected:
-  void SetUp() override { host_.attach_directly(); }
-  qexhost::Host host_;
-};
+class BetaDistributionTest : public testing_support::AttachedHost {};
 
 BetaDistribution request(int32_t flags, double a, double b) {
   BetaDistribution r{};

@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "beta/beta_distribution.hpp"
-#include "host/host.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_scale.hpp"
+#include "tests/support/attached_host.hpp"
 #include "tools/accuracy/beta_rows.hpp"
 
 namespace {
@@ -18,16 +18,12 @@ namespace {
 using vorlanx::BetaDistribution;
 using vorlanx::kLogZero;
 
-class BetaLogTails : public ::testing::Test {
+class BetaLogTails : public testing_support::AttachedHost {
  protected:
-  void SetUp() override { host_.attach_directly(); }
-
   static const reference::Table& grid() {
     static const reference::Table table = reference::load(VORLANX_TEST_DATA, "beta_tails.csv");
     return table;
   }
-
-  qexhost::Host host_;
 };
 
 constexpr double kSentinel = 12345.0;

@@ -10,6 +10,7 @@
 
 #include "host/host.hpp"
 #include "kernels/x87.hpp"
+#include "tests/support/attached_host.hpp"
 #include "tests/support/hostile.hpp"
 #include "tests/support/strict_control_word.hpp"
 
@@ -198,10 +199,9 @@ int32_t catch_math_error(int32_t, int32_t, vorlanx::MathErrorRecord* record) {
   std::longjmp(math_error_exit, 1);
 }
 
-class PowerDomain : public ::testing::Test {
+class PowerDomain : public testing_support::AttachedHost {
  protected:
   void SetUp() override {
-    host_.attach_directly();
     host_.context()->service_tables[vorlanx::kMathErrorTable][vorlanx::kMathErrorSlot] =
         reinterpret_cast<vorlanx::ServiceSlot>(catch_math_error);
   }
@@ -215,7 +215,6 @@ class PowerDomain : public ::testing::Test {
     }
     return true;
   }
-  qexhost::Host host_;
 };
 
 TEST_F(PowerDomain, ReportsExponentFirstThenBase) {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/host.hpp"
 #include "kernels/log_scale.hpp"
 #include "normal/log_normal_tails.hpp"
+#include "tests/support/attached_host.hpp"
 #include "tools/accuracy/normal_rows.hpp"
 
 namespace {
@@ -18,18 +18,14 @@ namespace {
 using accuracy::Components;
 using vorlanx::NormalMixture;
 
-class NormalMixtureTest : public ::testing::Test {
+class NormalMixtureTest : public testing_support::AttachedHost {
  protected:
-  void SetUp() override { host_.attach_directly(); }
-
   static reference::Table table(const char* name) {
     return reference::load(VORLANX_TEST_DATA, name);
   }
   static Components components(const char* name) {
     return accuracy::load_components(table("normal_mixtures.csv")).at(name);
   }
-
-  qexhost::Host host_;
 };
 
 // F(x) of the components by the C library, in long double, for backward errors.
