@@ -10,7 +10,8 @@
 #include "beta/beta_log_tails.hpp"
 #include "kernels/double_bits.hpp"
 #include "tests/support/attached_host.hpp"
-#include "tools/accuracy/beta_rows.hpp"
+#include "tools/accuracy/accuracy.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_scale.hpp"
 #include "tests/support/attached_host.hpp"
-#include "tools/accuracy/beta_rows.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 
@@ -38,13 +38,15 @@ BetaDistribution record_at(double x, double a, double b) {
 }
 
 // A larger tail within e^-1e-308 of 1 has a log below the normal double
-// range, where the routine can only return 0 or a subnormal.
+// range, where the routine can only return 0 or a subnormal (at the
+// points where it computes the tails).
 TEST_F(BetaLogTails, LargerTailBelowTheDoubleRangeIsZero) {
-  for (const auto& r : accuracy::beta_computed(grid()).rows) {
+  for (const auto& r : grid().rows) {
+    const auto t = accuracy::beta_tails_at(r.number("x"), r.number("a"), r.number("b"));
+    if (t.status != 0) continue;
     for (const char* column : {"log_lower", "log_upper"}) {
       const long double exact = r.extended(column);
       if (exact == 0 || std::fabs(exact) >= DBL_MIN) continue;
-      const auto t = accuracy::beta_tails_at(r.number("x"), r.number("a"), r.number("b"));
       const double got = column[4] == 'l' ? t.log_lower : t.log_upper;
       EXPECT_LE(std::fabs(got), DBL_MIN) << "line " << r.line << " " << column;
     }

@@ -25,7 +25,7 @@
 #include "kernels/log_scale.hpp"
 #include "kernels/x87.hpp"
 #include "tests/support/hostile.hpp"
-#include "tools/accuracy/beta_rows.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "tools/accuracy/beta_rows.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 

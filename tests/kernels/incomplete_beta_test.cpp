@@ -9,7 +9,7 @@
 
 #include "kernels/beta_fraction.hpp"
 #include "tests/support/hostile.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
+#include "tools/reference_table.hpp"
 
 namespace {
 

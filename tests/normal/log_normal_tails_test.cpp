@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "tools/accuracy/normal_rows.hpp"
+#include "tools/reference_table.hpp"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "kernels/log_scale.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "tests/support/attached_host.hpp"
+#include "tools/accuracy/fixtures.hpp"
 #include "tools/accuracy/normal_rows.hpp"
 
 namespace {

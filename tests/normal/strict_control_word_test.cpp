@@ -21,7 +21,7 @@
 #include "normal/normal_mixture.hpp"
 #include "normal/normal_quantile.hpp"
 #include "tests/support/hostile.hpp"
-#include "tools/accuracy/normal_rows.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 
