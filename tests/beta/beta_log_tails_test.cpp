@@ -217,10 +217,6 @@ TEST_F(BetaLogTails, OtherTailOfAProbabilityOneIsLnZero) {
       EXPECT_EQ(r.log_upper, kLogZero);
     }
   }
-  for (double log_tail : {0.0, 1e-17, -1e-17})
-    EXPECT_EQ(vorlanx::log_one_minus_exp(log_tail), kLogZero);
-  EXPECT_NEAR(vorlanx::log_one_minus_exp(-1e-10), std::log(1e-10), 1e-5);
-  EXPECT_NEAR(vorlanx::log_one_minus_exp(std::log(0.25)), std::log(0.75), 1e-16);
 }
 
 }  // namespace

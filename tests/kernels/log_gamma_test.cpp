@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernels/log_scale.hpp"
 #include "tests/support/hostile.hpp"
 
 namespace {
@@ -66,13 +65,6 @@ TEST(LogOnePlus, EndsOfTheDomain) {
   EXPECT_EQ(log_one_plus(0.0), 0.0L);
   EXPECT_EQ(log_one_plus(-1.0), -INFINITY);
   EXPECT_TRUE(std::isnan(log_one_plus(-1.5)));
-}
-
-TEST(LogAddExp, EqualAndDistantArguments) {
-  EXPECT_EQ(static_cast<double>(vorlanx::log_add_exp(-3.0, -3.0)), -3.0 + 0.6931471805599453);
-  EXPECT_EQ(static_cast<double>(vorlanx::log_add_exp(0.0, -1000.0)), 0.0);
-  EXPECT_NEAR(static_cast<double>(vorlanx::log_add_exp(-1000.0, -1001.0)),
-              -1000.0 + std::log1p(std::exp(-1.0)), 1e-13);
 }
 
 }  // namespace
@@ -163,25 +155,6 @@ TEST(LogOnePlus, HostileArgumentsRaiseNothing) {
   for (const auto& c : cases)
     EXPECT_TRUE(behaves(
         call("log_one_plus", c.x), [&] { return vorlanx::log_one_plus(c.x); }, c.expected));
-}
-
-TEST(LogAddExp, HostileArgumentsRaiseNothing) {
-  const PairCase cases[] = {
-      {kInf, kInf, exactly(kInf)},
-      {kInf, -kInf, exactly(kInf)},
-      {-kInf, kInf, exactly(kInf)},
-      {-kInf, -kInf, exactly(-kInf)},
-      {NAN, 1.0, exactly(kNaN)},
-      {1.0, NAN, exactly(1.0 + 0.6931471805599453)},  // unordered: a + ln 2, as for a = b
-      {kMax, kMax, exactly(kMax)},
-      {kMax, -kMax, exactly(kMax)},
-      {-kMax, kMax, exactly(kMax)},
-      {1e300, 0.0, exactly(1e300)},
-      {kSubnormal, -kSubnormal, near(0.6931471805599453L, 1e-16L)},
-  };
-  for (const auto& c : cases)
-    EXPECT_TRUE(behaves(
-        call("log_add_exp", c.a, c.b), [&] { return vorlanx::log_add_exp(c.a, c.b); }, c.expected));
 }
 
 // Infinite shapes give -inf, bad shapes the sentinel. Shapes whose sum

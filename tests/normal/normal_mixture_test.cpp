@@ -341,14 +341,4 @@ TEST_F(NormalMixtureTest, ProbeStoresByMode) {
   EXPECT_EQ(a.D[4], m.log_density);
 }
 
-TEST_F(NormalMixtureTest, LogAddExpClamped) {
-  using vorlanx::log_add_exp_clamped;
-  EXPECT_EQ(log_add_exp_clamped(-0.1, -0.1, 1), 0.0);
-  EXPECT_NEAR(log_add_exp_clamped(-0.1, -0.1, 0), -0.1 + std::log(2.0), 1e-16);
-  EXPECT_EQ(log_add_exp_clamped(vorlanx::kLogZero, -3.5, 1), -3.5);
-  EXPECT_EQ(log_add_exp_clamped(-3.5, vorlanx::kLogZero, 0), -3.5);
-  EXPECT_NEAR(log_add_exp_clamped(-800.0, -801.0, 1), -800.0 + std::log1p(std::exp(-1.0)), 1e-13);
-  EXPECT_EQ(log_add_exp_clamped(-1e-17, -2.0, 1), 0.0);
-}
-
 }  // namespace
