@@ -13,6 +13,7 @@
 #include "tests/support/attached_host.hpp"
 #include "tests/support/hostile.hpp"
 #include "tests/support/strict_control_word.hpp"
+#include "tests/support/zeld_arguments.hpp"
 
 namespace {
 
@@ -350,6 +351,27 @@ TEST(TruncateToInt32, TowardZeroSaturatingAndRestoringTheControlWord) {
   vorlanx::x87::load_control_word(before);
   EXPECT_EQ(after, qexhost::kEvaluationControlWord);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(got[i], cases[i].expected) << i;
+}
+
+// e^(-n p) and p^n, the binomial terms' factors, over the fractions and
+// sizes an evaluation of ZELD hands them, under the strict host control
+// word; a trap ends the test process with SIGFPE.
+TEST(Exponential, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double p : testing_support::kZeldFractions)
+      for (double n : testing_support::kZeldSizes) sink = vorlanx::exponential(-(n * p));
+  });
+  (void)sink;
+}
+
+TEST(Power, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double p : testing_support::kZeldFractions)
+      for (double n : testing_support::kZeldSizes) sink = power(p, n);
+  });
+  (void)sink;
 }
 
 }  // namespace

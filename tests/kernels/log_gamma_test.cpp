@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "tests/support/hostile.hpp"
+#include "tests/support/strict_control_word.hpp"
+#include "tests/support/zeld_arguments.hpp"
 
 namespace {
 
@@ -65,6 +67,25 @@ TEST(LogOnePlus, EndsOfTheDomain) {
   EXPECT_EQ(log_one_plus(0.0), 0.0L);
   EXPECT_EQ(log_one_plus(-1.0), -INFINITY);
   EXPECT_TRUE(std::isnan(log_one_plus(-1.5)));
+}
+
+// ln Gamma(n + 1) and ln(1 - p) over the sizes and fractions an evaluation
+// of ZELD hands them, under the strict host control word; a trap ends the
+// test process with SIGFPE.
+TEST(LogGamma, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double n : testing_support::kZeldSizes) sink = log_gamma(n + 1.0);
+  });
+  (void)sink;
+}
+
+TEST(LogOnePlus, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double p : testing_support::kZeldFractions) sink = log_one_plus(-p);
+  });
+  (void)sink;
 }
 
 }  // namespace
