@@ -24,7 +24,7 @@ constexpr int32_t kMinEvaluationLimit = 32767;
 constexpr int32_t kMaxEvaluationLimit = 536870912;
 // A centre term must be at least 1 / tolerance / DBL_MAX.
 // Kind 3: a centre within this relative distance of b maps to t_c = 1.
-constexpr double kCentreNearUpper = 1.053671212772351e-8;
+constexpr double kCentreNearUpper = kSqrtUnitRoundoff;
 // Rescaling factors e^d: below e^kLogSmallestNormal taken as 0; at or
 // beyond e^709.782712893384 (the double range) the integration fails.
 constexpr double kRescaleOverflow = 709.782712893384;

@@ -17,7 +17,7 @@ namespace vorlanx {
 namespace {
 
 // Standard deviations below this are raised to it in the tails.
-constexpr double kNarrowestDeviation = 1.053671212772351e-08;
+constexpr double kNarrowestDeviation = kSqrtUnitRoundoff;
 
 // The weights' partial sums may not exceed the upper bound, their total
 // must lie between the two.
