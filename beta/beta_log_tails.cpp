@@ -1,7 +1,5 @@
-// The three methods of beta_log_tails, each a stage that starts from the
-// caller's problem (saved_x, saved_a, saved_b): the continued fraction of
-// kernels/beta_fraction.hpp on the tail that upper_tail_first chooses, the
-// integral of the beta-prime density, Paulson's normal approximation.
+// The methods of beta_log_tails (beta/beta_log_tails.hpp), each a stage
+// that starts from the caller's problem (saved_x, saved_a, saved_b).
 #include "beta/beta_log_tails.hpp"
 
 #include "beta/trapezoid.hpp"

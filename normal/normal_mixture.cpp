@@ -217,7 +217,9 @@ int side_of(double target, double value) { return target - value >= 0 ? 1 : -1; 
 
 // A model step onto an end of the enclosing bracket whose value misses the
 // target makes no progress: probing the end again leaves every slot as it
-// was, and the next model step is the same one.
+// was, and the next model step is the same one. A narrow component makes
+// ln F steep over a bracket narrower than the model's Newton tolerance,
+// where this happens (the narrow mixtures of normal_mixture_quantile.csv).
 bool misses_at(const ProbeArrays& a, int end, double target, double x) {
   return x == a.X[end] && !(__builtin_fabs(a.F[end] - target) < kValueTolerance);
 }
