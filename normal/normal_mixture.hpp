@@ -98,14 +98,14 @@ int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F
 // Hermite model of ln F. Two guards: a model step onto an end of the
 // bracket whose value misses the target, or model runs that leave the
 // bracket from both ends, bisect the bracket instead; in the one-sided
-// modes, from a Newton step back onto a point that missed the target on
-// (a cycle), a step that does not fall between the latest points on the two
-// sides of the target is replaced by their midpoint. Where the guards never
-// fire the search is the plain one, step for step. It stops when, for the
-// new point, ln F (or ln(1 - F)) is within 1e-5 of its target and the point
-// moved less than 1e-5; at most 40 iterations, after which, where points on
-// both sides of the target are known, up to 100 bisection steps between the
-// latest two finish the search.
+// modes, once a Newton step has returned to a point that missed the target
+// (a cycle) and points on both sides of the target are known, a step that
+// does not fall between the latest two is replaced by their midpoint. Where
+// the guards never fire, the steps are those of the search without them.
+// It stops when, for the new point, ln F (or ln(1 - F)) is within 1e-5 of
+// its target and the point moved less than 1e-5; at most 40 iterations,
+// after which, where points on both sides of the target are known, up to
+// 100 bisection steps between the latest two finish the search.
 // Status 0 on success; 1 when log_normal_tails failed, when no point met
 // the test within the iterations and the bisection (point holds the last
 // point probed, next to the root where no double meets the test), or when
