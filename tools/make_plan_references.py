@@ -1,16 +1,17 @@
 #!/usr/bin/python3
-"""Reference tables for the plan report: writes tests/data/plan_measures.csv
-and tests/data/plan_solutions.csv.
+"""Reference tables for the plan report: writes tests/data/plan_measures.csv,
+tests/data/plan_risk_points.csv and tests/data/plan_maxima.csv.
 
 plan_measures.csv columns: kind,N,c1,r1,c2,n1,n2,p,pa1,pa2,pa,asn,
 asn_curtailed,ati,aoq_rep,aoq_norep. kind is "double" or "single"; a single
 plan (sample n, acceptance number c) is written as n1 = n, c1 = c2 = c,
 r1 = c + 1, n2 = 0.
 
-plan_solutions.csv columns: kind,N,c1,r1,c2,n1,n2,quantity,target,p,value:
-quantity "pa" (the p at which Pa = target, value = target), "aoql_rep" and
-"aoql_norep" (the largest AOQ and its p), "asn_max" (the largest ASN with
-the second sample in full and its p).
+plan_risk_points.csv columns: kind,N,c1,r1,c2,n1,n2,pa,p: the p at which
+the acceptance probability is pa. plan_maxima.csv columns: kind,N,c1,r1,c2,
+n1,n2,quantity,p,value: quantity "aoql_rep" and "aoql_norep" (the largest
+AOQ and its p), "asn_max" (the largest ASN with the second sample in full
+and its p).
 
 Method. Exact binomial sums: b(n, d) = C(n, d) p^d (1 - p)^(n - d) from the
 ratio b(d + 1) = b(d) (n - d) / (d + 1) * p / (1 - p), b(0) = (1 - p)^n, in
@@ -324,25 +325,31 @@ def main():
     check = Agreement()
     plans = [("double", plan) for plan in DOUBLE_PLANS] + \
             [("single", as_double(*plan)) for plan in SINGLE_PLANS]
-    measure_rows, solution_rows = [], []
+    measure_rows, risk_rows, maximum_rows = [], [], []
     for kind, plan in plans:
         for p in grid_for(plan):
             values = check(measures, plan, p)
             measure_rows.append([kind] + [str(x) for x in plan] + [repr(p)] +
                                 [decimal(v) for v in values])
         for quantity, target, p, value in solutions(kind, plan, check):
-            solution_rows.append([kind] + [str(x) for x in plan] +
-                                 [quantity, target, decimal(p), decimal(value)])
+            if quantity == "pa":
+                risk_rows.append([kind] + [str(x) for x in plan] + [target, decimal(p)])
+            else:
+                maximum_rows.append([kind] + [str(x) for x in plan] +
+                                    [quantity, decimal(p), decimal(value)])
         print("  %s %r  %.1f s" % (kind, plan, time.time() - start), flush=True)
     write_table("plan_measures.csv", "tools/make_plan_references.py",
                 ["kind", "N", "c1", "r1", "c2", "n1", "n2", "p", "pa1", "pa2", "pa", "asn",
                  "asn_curtailed", "ati", "aoq_rep", "aoq_norep"], measure_rows)
-    write_table("plan_solutions.csv", "tools/make_plan_references.py",
-                ["kind", "N", "c1", "r1", "c2", "n1", "n2", "quantity", "target", "p", "value"],
-                solution_rows)
-    print("plan_measures.csv %d rows, plan_solutions.csv %d rows  %.1f s  worst gap between "
-          "precisions %s" % (len(measure_rows), len(solution_rows), time.time() - start,
-                             mpmath.nstr(check.worst, 3)))
+    columns = ["kind", "N", "c1", "r1", "c2", "n1", "n2"]
+    write_table("plan_risk_points.csv", "tools/make_plan_references.py", columns + ["pa", "p"],
+                risk_rows)
+    write_table("plan_maxima.csv", "tools/make_plan_references.py",
+                columns + ["quantity", "p", "value"], maximum_rows)
+    print("plan_measures.csv %d rows, plan_risk_points.csv %d, plan_maxima.csv %d  %.1f s  "
+          "worst gap between precisions %s" % (len(measure_rows), len(risk_rows),
+                                               len(maximum_rows), time.time() - start,
+                                               mpmath.nstr(check.worst, 3)))
 
 
 if __name__ == "__main__":

@@ -31,7 +31,9 @@ PlanMeasures measures(const SamplingPlan& plan, double p) {
   return m;
 }
 
-TEST(PlanAccuracy, EveryReferenceSetWithinItsBound) { testing_support::expect_within_bounds("plan"); }
+TEST(PlanAccuracy, EveryReferenceSetWithinItsBound) {
+  testing_support::expect_within_bounds("plan");
+}
 
 class PlanAgainstZeld : public ::testing::Test {
  protected:
@@ -66,13 +68,17 @@ qexhost::Session* PlanAgainstZeld::session_ = nullptr;
 // Plans of every shape ZELD's sums take, over p from the ends through
 // tiny, moderate and large values.
 const SamplingPlan kZeldPlans[] = {
-    {1000, 1, 4, 4, 50, 100},        {500, 2, 5, 6, 32, 64},
-    {100000, 20, 60, 80, 2000, 4000}, {2000, 0, 2, 1, 80, 160},
-    {300, 3, 12, 11, 8, 20},          {150, 1, 4, 4, 50, 100},
-    {10, 0, 2, 1, 1, 2},              {10000, 0, 901, 900, 1000, 1000},
+    {1000, 1, 4, 4, 50, 100},
+    {500, 2, 5, 6, 32, 64},
+    {100000, 20, 60, 80, 2000, 4000},
+    {2000, 0, 2, 1, 80, 160},
+    {300, 3, 12, 11, 8, 20},
+    {150, 1, 4, 4, 50, 100},
+    {10, 0, 2, 1, 1, 2},
+    {10000, 0, 901, 900, 1000, 1000},
     {1000000, 50, 120, 150, 50000, 100000},
 };
-const double kPs[] = {0,    1e-300, 1e-12, 1e-6, 0.001, 0.0123, 0.02,      0.05,
+const double kPs[] = {0,    1e-300, 1e-12, 1e-6, 0.001, 0.0123,    0.02,          0.05,
                       0.11, 0.3,    0.5,   0.9,  0.999, 0.9999999, 0.99999999999, 1};
 
 TEST_F(PlanAgainstZeld, AoqOfBothOptionsIsZeldsBitForBit) {

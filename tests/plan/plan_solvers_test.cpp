@@ -1,11 +1,13 @@
-// The plan report's solvers: each solution of plan_solutions.csv settles
+// The plan report's solvers: each solution of plan_risk_points.csv and
+// plan_maxima.csv settles
 // within the evaluation cap (its accuracy is in the plan accuracy rows),
 // the risk points solve Pa, the AOQL is the largest AOQ where the curve has
 // two maxima, and a plan that accepts every lot has no risk point and its
 // AOQL at p = 1.
+#include "host/plan_solvers.hpp"
+
 #include <gtest/gtest.h>
 
-#include "host/plan_solvers.hpp"
 #include "tools/reference_table.hpp"
 
 namespace {
@@ -16,21 +18,26 @@ using vorlanx::SamplingPlan;
 SamplingPlan plan_of(const reference::Row& r) {
   if (r.text("kind") == "single")
     return qexhost::single_sampling_plan(r.number("N"), r.number("n1"), r.number("c1"));
-  return {r.number("N"), r.number("c1"), r.number("r1"),
+  return {r.number("N"),  r.number("c1"), r.number("r1"),
           r.number("c2"), r.number("n1"), r.number("n2")};
 }
 
 TEST(PlanSolvers, EveryReferenceSolutionSettlesWithinTheCap) {
-  for (const auto& r : reference::load(VORLANX_TEST_DATA, "plan_solutions.csv").rows) {
-    const SamplingPlan plan = plan_of(r);
+  for (const auto& r : reference::load(VORLANX_TEST_DATA, "plan_risk_points.csv").rows) {
+    const Solution s = qexhost::quality_at_acceptance(plan_of(r), r.number("pa"));
+    EXPECT_EQ(s.outcome, Solution::kSolved) << "plan_risk_points.csv line " << r.line;
+    EXPECT_LE(s.evaluations, qexhost::kSolveCap) << "plan_risk_points.csv line " << r.line;
+    EXPECT_NEAR(s.at.pa, r.number("pa"), 1e-12) << "plan_risk_points.csv line " << r.line;
+  }
+  for (const auto& r : reference::load(VORLANX_TEST_DATA, "plan_maxima.csv").rows) {
     const std::string quantity = r.text("quantity");
-    const Solution s = quantity == "pa"        ? qexhost::quality_at_acceptance(plan, r.number("target"))
-                       : quantity == "asn_max" ? qexhost::largest_average_sample_number(plan)
-                       : qexhost::average_outgoing_quality_limit(
-                             plan, quantity == "aoql_rep" ? qexhost::kReplaced : qexhost::kNotReplaced);
-    EXPECT_EQ(s.outcome, Solution::kSolved) << "line " << r.line;
-    EXPECT_LE(s.evaluations, qexhost::kSolveCap) << "line " << r.line;
-    if (quantity == "pa") EXPECT_NEAR(s.at.pa, r.number("target"), 1e-12) << "line " << r.line;
+    const Solution s =
+        quantity == "asn_max"
+            ? qexhost::largest_average_sample_number(plan_of(r))
+            : qexhost::average_outgoing_quality_limit(
+                  plan_of(r), quantity == "aoql_rep" ? qexhost::kReplaced : qexhost::kNotReplaced);
+    EXPECT_EQ(s.outcome, Solution::kSolved) << "plan_maxima.csv line " << r.line;
+    EXPECT_LE(s.evaluations, qexhost::kSolveCap) << "plan_maxima.csv line " << r.line;
   }
 }
 
@@ -56,8 +63,9 @@ TEST(PlanSolvers, PlanAcceptingEveryLot) {
     EXPECT_EQ(limit.p, 1.0);
     EXPECT_EQ(limit.at.aoq[qexhost::kNotReplaced], 1.0);
   }
-  EXPECT_EQ(qexhost::largest_average_sample_number(qexhost::single_sampling_plan(1000, 50, 1)).outcome,
-            Solution::kNone);
+  EXPECT_EQ(
+      qexhost::largest_average_sample_number(qexhost::single_sampling_plan(1000, 50, 1)).outcome,
+      Solution::kNone);
 }
 
 }  // namespace

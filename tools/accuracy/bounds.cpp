@@ -169,12 +169,12 @@ constexpr Bound kBounds[] = {
     {"plan", "plan ati", "plan_measures.csv", kUlps, 800},
     // Each root is solved to a bracket of 1e-13 of p (450 ulps); the
     // requirement is 1e-10 relative.
-    {"plan", "quality_at_acceptance p", "plan_solutions.csv (pa)", kUlps, 400},
-    {"plan", "average_outgoing_quality_limit p", "plan_solutions.csv (aoql)", kUlps, 300},
-    {"plan", "average_outgoing_quality_limit value", "plan_solutions.csv (aoql)", kUlps, 120},
+    {"plan", "quality_at_acceptance p", "plan_risk_points.csv", kUlps, 400},
+    {"plan", "average_outgoing_quality_limit p", "plan_maxima.csv (aoql)", kUlps, 300},
+    {"plan", "average_outgoing_quality_limit value", "plan_maxima.csv (aoql)", kUlps, 120},
     // In closed form from log_gamma.
-    {"plan", "largest_average_sample_number p", "plan_solutions.csv (asn_max)", kUlps, 4},
-    {"plan", "largest_average_sample_number value", "plan_solutions.csv (asn_max)", kUlps, 250},
+    {"plan", "largest_average_sample_number p", "plan_maxima.csv (asn_max)", kUlps, 4},
+    {"plan", "largest_average_sample_number value", "plan_maxima.csv (asn_max)", kUlps, 250},
 };
 // clang-format on
 

@@ -1,6 +1,6 @@
 // Accuracy of the plan report's measures and solutions against exact
-// binomial sums and high-precision roots in tests/data/plan_measures.csv
-// and plan_solutions.csv (tools/make_plan_references.py).
+// binomial sums and high-precision roots in tests/data/plan_measures.csv,
+// plan_risk_points.csv and plan_maxima.csv (tools/make_plan_references.py).
 #include <string>
 
 #include "host/plan_solvers.hpp"
@@ -18,7 +18,7 @@ constexpr long double kSmallProbability = 1e-3L;
 vorlanx::SamplingPlan plan_of(const reference::Row& r) {
   if (r.text("kind") == "single")
     return qexhost::single_sampling_plan(r.number("N"), r.number("n1"), r.number("c1"));
-  return {r.number("N"), r.number("c1"), r.number("r1"),
+  return {r.number("N"),  r.number("c1"), r.number("r1"),
           r.number("c2"), r.number("n1"), r.number("n2")};
 }
 
@@ -49,21 +49,27 @@ Row measure_column(const reference::Table& table, const std::string& column) {
                  [&](const reference::Row& r) { return column_of(measures_of(r), column); });
 }
 
-// The p or the value of a solution.
-Row measure_solution(const std::string& routine, const reference::Table& table,
-                     const std::string& column) {
+// The p of a risk point.
+Row measure_risk_point(const reference::Table& table) {
+  std::vector<std::string> inputs = kPlanColumns;
+  inputs.push_back("pa");
+  return measure("quality_at_acceptance p", table, inputs, "p", [&](const reference::Row& r) {
+    const qexhost::Solution s = qexhost::quality_at_acceptance(plan_of(r), r.number("pa"));
+    return s.outcome == qexhost::Solution::kSolved ? s.p : __builtin_nan("");
+  });
+}
+
+// The p or the value of a maximum.
+Row measure_maximum(const std::string& routine, const reference::Table& table,
+                    const std::string& column) {
   std::vector<std::string> inputs = kPlanColumns;
   inputs.push_back("quantity");
-  inputs.push_back("target");
   return measure(routine, table, inputs, column, [&](const reference::Row& r) {
     const vorlanx::SamplingPlan plan = plan_of(r);
     const std::string quantity = r.text("quantity");
     qexhost::Solution s;
     double value;
-    if (quantity == "pa") {
-      s = qexhost::quality_at_acceptance(plan, r.number("target"));
-      value = s.at.pa;
-    } else if (quantity == "asn_max") {
+    if (quantity == "asn_max") {
       s = qexhost::largest_average_sample_number(plan);
       value = s.at.asn;
     } else {
@@ -79,40 +85,31 @@ Row measure_solution(const std::string& routine, const reference::Table& table,
 const Registration plan_family(5, "plan", [](Context& c) {
   const auto table = c.table("plan_measures.csv");
   for (const std::string column : {"pa1", "pa2", "pa", "aoq_rep", "aoq_norep"}) {
-    c.add(measure_column(reference::select(
-                             table,
-                             [&](const reference::Row& r) {
-                               return r.extended(column) >= kSmallProbability;
-                             },
-                             " (" + column + " >= 1e-3)"),
-                         column));
-    c.add(measure_column(reference::select(
-                             table,
-                             [&](const reference::Row& r) {
-                               return r.extended(column) < kSmallProbability;
-                             },
-                             " (" + column + " < 1e-3)"),
-                         column));
+    c.add(measure_column(
+        reference::select(
+            table, [&](const reference::Row& r) { return r.extended(column) >= kSmallProbability; },
+            " (" + column + " >= 1e-3)"),
+        column));
+    c.add(measure_column(
+        reference::select(
+            table, [&](const reference::Row& r) { return r.extended(column) < kSmallProbability; },
+            " (" + column + " < 1e-3)"),
+        column));
   }
   for (const std::string column : {"asn", "asn_curtailed", "ati"})
     c.add(measure_column(table, column));
 
-  const auto solutions = c.table("plan_solutions.csv");
-  auto of = [&](const char* quantity, const char* other, const char* name) {
-    return reference::select(
-        solutions,
-        [=](const reference::Row& r) {
-          return r.text("quantity") == quantity || r.text("quantity") == other;
-        },
-        name);
-  };
-  c.add(measure_solution("quality_at_acceptance p", of("pa", "pa", " (pa)"), "p"));
-  const auto limits = of("aoql_rep", "aoql_norep", " (aoql)");
-  c.add(measure_solution("average_outgoing_quality_limit p", limits, "p"));
-  c.add(measure_solution("average_outgoing_quality_limit value", limits, "value"));
-  const auto asn = of("asn_max", "asn_max", " (asn_max)");
-  c.add(measure_solution("largest_average_sample_number p", asn, "p"));
-  c.add(measure_solution("largest_average_sample_number value", asn, "value"));
+  c.add(measure_risk_point(c.table("plan_risk_points.csv")));
+  const auto maxima = c.table("plan_maxima.csv");
+  const auto limits = reference::select(
+      maxima, [](const reference::Row& r) { return r.text("quantity") != "asn_max"; }, " (aoql)");
+  c.add(measure_maximum("average_outgoing_quality_limit p", limits, "p"));
+  c.add(measure_maximum("average_outgoing_quality_limit value", limits, "value"));
+  const auto asn = reference::select(
+      maxima, [](const reference::Row& r) { return r.text("quantity") == "asn_max"; },
+      " (asn_max)");
+  c.add(measure_maximum("largest_average_sample_number p", asn, "p"));
+  c.add(measure_maximum("largest_average_sample_number value", asn, "value"));
 });
 
 }  // namespace
