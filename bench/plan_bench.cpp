@@ -77,9 +77,8 @@ const bool registered = [] {
     auto zeld = std::make_shared<ZeldRun>(c.plan, ps);  // the block points into it
     bench::add(
         c.name, "zeld_201", [zeld] { return (*zeld)(); }, vorlanx::x87::kStrictNearest);
-    bench::add(c.name, "whole_report", [request] {
-      return qexhost::compute_report(request).aoql[qexhost::kReplaced].p;
-    });
+    bench::add(c.name, "whole_report",
+               [request] { return qexhost::compute_report(request).aoql[qexhost::kReplaced].p; });
     if (c.goal > 0) bench::add_goal(c.name, "zeld_201", c.goal);
     std::string counts = std::string(c.name) + ": evaluations per solve: risk points";
     for (const auto& s : report.risk_points) counts += " " + std::to_string(s.evaluations);

@@ -38,7 +38,7 @@ struct PlanMeasures {
   double pa_slope = 0;
 };
 
-// The measures at 0 <= p <= 1 of a plan that passes check_plan
+// The measures at 0 <= p <= 1 of a plan that plan_problem accepts
 // (host/plan_report.hpp), under the strict control word; 0, or the failing
 // status of the module's incomplete_beta (1: a shape above 2147483647).
 // Reaches no host service.
