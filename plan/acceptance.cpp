@@ -132,10 +132,11 @@ class CountPass {
   // count's term is subnormal or the range is long, the largest count
   // whose term is at least 2^-80 of the largest term in the range (at the
   // mode, or the end of the range nearer it) and a normal double, so that
-  // the ratio starts from a full-precision term. Every weight of a term in
-  // the sums is at most 1 (P(D2 <= k)) or falls as j grows, so the terms
-  // left out above add at most 2^-80 / (1 - ratio) of each sum, the ratio
-  // taken just above the start. False where every term is subnormal.
+  // the ratio starts from a full-precision term. The second-sample factor
+  // falls as j grows, so the terms left out above add at most 2^-80 /
+  // (1 - ratio) of Pa2, the ratio taken just above the start, and as much
+  // of the largest term to the other sums. False where every term is
+  // subnormal.
   bool start_of_sum(double* start, long double* log_first) {
     *log_first = log_term(*start);
     if (!(*log_first < kLogSmallestNormal || *start - lowest_ > kShortRange)) return true;
