@@ -1,7 +1,8 @@
 // erf, erfc and Phi from W. J. Cody, "Rational Chebyshev approximations for
 // the error function", Math. Comp. 23 (1969), with his double-precision
-// coefficient sets (with these doubles within 1.0e-16, 3.2e-17 and 1.0e-18
-// relative on the three intervals, mpmath), evaluated in extended precision:
+// coefficient sets, evaluated in extended precision; with these doubles the
+// fits are within 1.02e-16 (the worst as x tends to 0), 3.2e-17 and 1.01e-18
+// relative on the three intervals (mpmath, tools/fit_errors.py):
 //   |x| <= 0.46875       erf(x) = x A(x^2) / B(x^2)
 //   0.46875 < |x| <= 4   erfc(x) = e^-x^2 C(x) / D(x)
 //   |x| > 4              erfc(x) = e^-x^2 / x (1/sqrt(pi) - R(1/x^2))
