@@ -79,7 +79,6 @@ def horner(c, x):
 
 LOG_GAMMA = "kernels/log_gamma.cpp"
 ERROR_FUNCTION = "kernels/error_function.cpp"
-ERROR_FUNCTION_HEADER = "kernels/error_function.hpp"
 NORMAL_QUANTILE = "normal/normal_quantile.cpp"
 
 
@@ -116,8 +115,7 @@ def erfc_second():
 def erfc_third():
     """In z = 1/x^2, 0 < z < 1/16: e^-x^2 / x (1/sqrt(pi) - z P(z)/Q(z)),
     compared as x e^(x^2) erfc(x), which leaves the relative error as it is."""
-    p = coefficients(ERROR_FUNCTION_HEADER, "kErfcAsymptoticP")
-    q = coefficients(ERROR_FUNCTION_HEADER, "kErfcAsymptoticQ")
+    p, q = coefficients(ERROR_FUNCTION, "kP"), coefficients(ERROR_FUNCTION, "kQ")
 
     def scaled_erfc(z):
         x = 1 / mp.sqrt(z)
@@ -180,7 +178,7 @@ FITS = [
     ("erfc(x) = e^-x^2 C(x)/D(x)", ERROR_FUNCTION + " kC, kD", "x", ("0.46875", "4"), None,
      erfc_second),
     ("erfc(x) = e^-x^2/x (1/sqrt(pi) - z P(z)/Q(z)), z = 1/x^2",
-     ERROR_FUNCTION_HEADER + " kErfcAsymptoticP, kErfcAsymptoticQ", "z", ("0", "1/16"), "0",
+     ERROR_FUNCTION + " kP, kQ", "z", ("0", "1/16"), "0",
      erfc_third),
     ("Phi^-1(1 - q) = s N(s)/D(s), s = sqrt(-2 ln q) - sqrt(ln 4)",
      NORMAL_QUANTILE + " kCentralN, kCentralD", "s", ("0", "s(0.01)"), "0", normal_central),
