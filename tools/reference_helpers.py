@@ -270,7 +270,11 @@ def beta_series(x, a, b, upper=False):
     the tail is e^prefactor * sum; ln x and ln(1 - x) from x itself."""
     x = mpf(x)
     y, p, q = (1 - x, mpf(b), mpf(a)) if upper else (x, mpf(a), mpf(b))
-    total = mp.hypsum(2, 1, ("R", "Z", "R"), [p + q, 1, p + 1], y, maxterms=SERIES_MOST_TERMS)
+    # Integral parameters as integers: hypsum's integer path is up to twice
+    # as fast on the long series of large integer shapes.
+    parameters = [(int(c), "Z") if c == int(c) else (c, "R") for c in (p + q, mpf(1), p + 1)]
+    total = mp.hypsum(2, 1, tuple(flag for _, flag in parameters), [c for c, _ in parameters], y,
+                      maxterms=SERIES_MOST_TERMS)
     return beta_series_log_prefactor(x, a, b, upper), total
 
 
