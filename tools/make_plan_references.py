@@ -30,7 +30,7 @@ The curtailed term is checked, for second samples up to 300 items, against
 the expectation of min(n2, T) summed over the negative binomial law of the
 (k + 1)-th defective T. At p = 0 and p = 1 the values follow from D = 0 and
 D = n. Each value is computed at 50 and at 70 digits and the two must agree
-to a relative 1e-30 (make_kernel_references.Agreement); written with 25
+to a relative 1e-30 (reference_helpers.Agreement); written with 25
 significant digits, p with repr().
 
 Solutions: a scan at 20 digits over p = 2^(-k/8), k = 320 down to 1, and
@@ -51,15 +51,13 @@ Run from the repository root:
   tools/make_plan_references.py
 """
 
-import os
-import sys
 import time
 
 import mpmath
 from mpmath import mp, mpf
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_kernel_references import Agreement, binomial_probabilities, decimal, write_table  # noqa: E402
+from reference_helpers import (DECIMAL_AGREEMENT, Agreement, binomial_probabilities, command_line,
+                               decimal, write_table)
 
 SCAN_DIGITS = 20
 SCAN_STEPS_PER_OCTAVE = 8
@@ -322,7 +320,7 @@ def grid_for(plan):
 
 def main():
     start = time.time()
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     plans = [("double", plan) for plan in DOUBLE_PLANS] + \
             [("single", as_double(*plan)) for plan in SINGLE_PLANS]
     measure_rows, risk_rows, maximum_rows = [], [], []
@@ -338,13 +336,13 @@ def main():
                 maximum_rows.append([kind] + [str(x) for x in plan] +
                                     [quantity, decimal(p), decimal(value)])
         print("  %s %r  %.1f s" % (kind, plan, time.time() - start), flush=True)
-    write_table("plan_measures.csv", "tools/make_plan_references.py",
+    write_table("plan_measures.csv", command_line(__file__),
                 ["kind", "N", "c1", "r1", "c2", "n1", "n2", "p", "pa1", "pa2", "pa", "asn",
                  "asn_curtailed", "ati", "aoq_rep", "aoq_norep"], measure_rows)
     columns = ["kind", "N", "c1", "r1", "c2", "n1", "n2"]
-    write_table("plan_risk_points.csv", "tools/make_plan_references.py", columns + ["pa", "p"],
+    write_table("plan_risk_points.csv", command_line(__file__), columns + ["pa", "p"],
                 risk_rows)
-    write_table("plan_maxima.csv", "tools/make_plan_references.py",
+    write_table("plan_maxima.csv", command_line(__file__),
                 columns + ["quantity", "p", "value"], maximum_rows)
     print("plan_measures.csv %d rows, plan_risk_points.csv %d, plan_maxima.csv %d  %.1f s  "
           "worst gap between precisions %s" % (len(measure_rows), len(risk_rows),
