@@ -15,6 +15,13 @@ namespace {
 constexpr double kXLow = kSmallestNormal * 1e15;
 constexpr double kXHigh = 1.0 - 100 * 0x1p-53;
 
+// Stage 3, the search in the log of the side: at most 100 steps, which end
+// at a change of 2^-50 in v, or a miss within 2^-50 of the log tail's
+// terms; above 1/2 its points reach the largest double below 1.
+constexpr int kLogSideSteps = 100;
+constexpr long double kLogSideTolerance = 0x1p-50L;
+constexpr double kLargestBelowOne = 1.0 - 0x1p-53;
+
 // Abramowitz and Stegun 26.2.22: the normal deviate of an upper tail q,
 // t = sqrt(-2 ln q), y = t - (c0 + c1 t) / (1 + d1 t + d2 t^2).
 constexpr double kC0 = 2.30753;
@@ -51,20 +58,139 @@ double search_variable(double x) {
   return static_cast<double>(-x87::natural_log(-x87::natural_log(x)));
 }
 
-// The search interval [x_low, x_high] holds the quantile: the tails succeed
-// at both ends, with ln P(X <= x_low) <= ln p <= ln P(X <= x_high).
-bool interval_holds_quantile(BetaDistribution* r) {
+// Where the quantile lies against the search interval [x_low, x_high]:
+// inside (ln P(X <= x_low) <= ln p <= ln P(X <= x_high)), below x_low,
+// above x_high, or unknown where the tails fail at an end.
+enum class Placement { kInside, kBelow, kAbove, kUnknown };
+
+Placement place_quantile(BetaDistribution* r) {
   r->x_low = kXLow;
   r->x = r->x_low;
   r->reflected = 0;
-  if (beta_log_tails(r) != 0 || r->log_lower > r->log_p) return false;
+  if (beta_log_tails(r) != 0) return Placement::kUnknown;
+  if (r->log_lower > r->log_p) return Placement::kBelow;
   r->cdf_at_x_low = static_cast<double>(exponential(r->log_lower));
   r->x_high = kXHigh;
   r->x = r->x_high;
   r->reflected = 0;
-  if (beta_log_tails(r) != 0 || r->log_lower < r->log_p) return false;
+  if (beta_log_tails(r) != 0) return Placement::kUnknown;
+  if (r->log_lower < r->log_p) return Placement::kAbove;
   r->cdf_at_x_high = static_cast<double>(exponential(r->log_lower));
-  return true;
+  return Placement::kInside;
+}
+
+// Stage 3: the root in v = ln x on ln P(X <= x) where it lies at or below
+// 1/2, in v = ln(1 - x) on ln P(X > x) above (the target ln(1 - p), 1 - p
+// exact), by Newton's method kept inside a bracket of v (bisection where a
+// step leaves it): the log tail increases with v, and towards either end it
+// is nearly a power of x (of 1 - x), nearly straight in v, with the slope
+// s f(x) / T (s = x or 1 - x, T the tail). The bracket runs from v = ln(1/2)
+// to ln DBL_MIN (to ln 2^-53 above, the largest double below 1). Each
+// point is a double, x = e^v or 1 - e^v, and v that of the double. From
+// `start`, a point of (0, 1) (held inside the bracket). The search ends
+// when a step leaves the point as it was or moves v by less than 2^-50,
+// when the tail misses the target by no more than its own rounding (2^-50
+// of 1 + |v| + |ln f(x)|), or when it returns to the point before (at most
+// 100 steps). Where the tail is nearly x^a with a small a, its rounding
+// puts the root to about that rounding over a (a relative 1e-11 at
+// a = 0.01, x = 1e-300). Status 0 with the point in x, 1 where the root lies
+// below DBL_MIN (no normal double), the tails fail or the steps do not
+// settle. A root within 2^-53 of 1 gives 1 - 2^-53, or 1 within 2^-54 (where
+// the tails, which need b = 1 there, are not taken).
+int32_t search_in_log_side(BetaDistribution* r, double start) {
+  r->x = 0.5;
+  r->reflected = 0;
+  if (beta_log_tails(r) != 0) return 1;
+  const bool above = r->log_lower < r->log_p;
+  const double target =
+      static_cast<double>(x87::natural_log(above ? static_cast<long double>(1.0 - r->p) : r->p));
+  // The point x of v, and v of that double.
+  const auto point_of = [above](long double v) {
+    return above ? static_cast<double>(1.0L - exponential_of_extended(v))
+                 : static_cast<double>(exponential_of_extended(v));
+  };
+  const auto side_of = [above](double x) {
+    return x87::natural_log(above ? 1.0L - x : static_cast<long double>(x));
+  };
+  // The bracket: the far end, where the tail must not exceed the target
+  // (else the root lies beyond it: below DBL_MIN, or within 2^-53 of 1,
+  // where 1 - 2^-53 or, within 2^-54, 1 is the nearest double), and 1/2.
+  const double far = above ? kLargestBelowOne : kSmallestNormal;
+  long double low = side_of(far);
+  long double high = -static_cast<long double>(kLn2);
+  r->x = far;
+  r->reflected = 0;
+  if (beta_log_tails(r) != 0) return 1;
+  const double far_tail = above ? r->log_upper : r->log_lower;
+  if (far_tail > target) {
+    if (!above) return 1;
+    // Newton's estimate of the root's v from there: below ln 2^-54 (or
+    // with a slope too small to form one) the double nearest it is 1.
+    const long double slope = exponential(static_cast<double>(low + r->log_density - far_tail));
+    r->x = !(slope * kLn2 > far_tail - target) ? 1.0 : far;
+    return 0;
+  }
+  double x = start;
+  if (!(x > (above ? 0.5 : kSmallestNormal))) x = above ? 0.5 : kSmallestNormal;
+  if (!(x < (above ? kLargestBelowOne : 0.5))) x = above ? kLargestBelowOne : 0.5;
+  // The point before the last, and its miss of the target: the tails'
+  // rounding can make the steps alternate between two neighbouring doubles.
+  double previous = -1.0;
+  long double previous_miss = 0.0L;
+  for (int step = 0; step < kLogSideSteps; ++step) {
+    const long double v = side_of(x);
+    r->x = x;
+    r->reflected = 0;
+    if (beta_log_tails(r) != 0) return 1;
+    const double tail = above ? r->log_upper : r->log_lower;
+    const long double miss = static_cast<long double>(tail) - target;
+    const long double slope = exponential(static_cast<double>(v + r->log_density - tail));
+    // (written so that a NaN slope ends the search)
+    if (!(slope > 0.0L)) return 1;
+    if (miss > 0.0L) {
+      high = v;
+    } else {
+      low = v;
+    }
+    // Newton's step where it stays inside the bracket, else its middle (the
+    // step tested before it is formed, so that no value beyond the bracket
+    // arises).
+    const long double reach = slope * (miss > 0.0L ? v - low : high - v);
+    long double next_v = 0.5L * (low + high);
+    if (__builtin_fabsl(miss) < reach) next_v = v - miss / slope;
+    const double next = point_of(next_v);
+    const long double noise =
+        kLogSideTolerance * (1.0L + __builtin_fabsl(v) + __builtin_fabs(r->log_density));
+    if (__builtin_fabsl(miss) <= noise) {
+      r->x = x;
+      return 0;
+    }
+    if (next == x || __builtin_fabsl(next_v - v) < kLogSideTolerance) {
+      r->x = next;
+      return 0;
+    }
+    if (next == previous) {
+      r->x = __builtin_fabsl(previous_miss) < __builtin_fabsl(miss) ? previous : x;
+      return 0;
+    }
+    previous = x;
+    previous_miss = miss;
+    x = next;
+  }
+  return 1;
+}
+
+// Whether stage 2's point, the last one probed, meets the target within
+// the rounding of the log tail on its side (as stage 3 judges it), so that
+// stage 3 could not improve it.
+bool within_tails_rounding(const BetaDistribution* r) {
+  const bool above = r->x > 0.5;
+  const long double miss =
+      above ? r->log_upper - x87::natural_log(static_cast<long double>(1.0 - r->p))
+            : static_cast<long double>(r->log_lower) - r->log_p;
+  const long double v = x87::natural_log(above ? 1.0L - r->x : static_cast<long double>(r->x));
+  return __builtin_fabsl(miss) <=
+         kLogSideTolerance * (1.0L + __builtin_fabsl(v) + __builtin_fabs(r->log_density));
 }
 
 // The working problem of stage 1, the lower half q = min(p, 1 - p) (p, a, b
@@ -219,11 +345,26 @@ int32_t beta_quantile(BetaDistribution* r) {
     return 0;
   }
   r->log_p = static_cast<double>(x87::natural_log(p));
-  if (!interval_holds_quantile(r)) return 1;
+  switch (place_quantile(r)) {
+    case Placement::kInside:
+      break;
+    case Placement::kBelow:
+      return search_in_log_side(r, r->x_low);
+    case Placement::kAbove:
+      return search_in_log_side(r, r->x_high);
+    case Placement::kUnknown:
+      return 1;
+  }
   fill_beta_moments(r);
   newton_start(r);
   if (newton_stage(r)) return 0;
-  return search_in_u(r);
+  if (search_in_u(r) == 0 && within_tails_rounding(r)) return 0;
+  // Stage 3 from stage 2's point, or where stage 2 failed or is excluded
+  // from the start value (that of the reflected problem turned back).
+  const double start = r->x > 0.0 && r->x < 1.0 ? r->x
+                       : r->reflected           ? 1.0 - r->start_value
+                                                : r->start_value;
+  return search_in_log_side(r, start);
 }
 
 }  // namespace

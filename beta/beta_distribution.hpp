@@ -29,8 +29,12 @@ namespace vorlanx {
 //   inside [x_low, x_high]; ends when two successive u agree to 1e-7
 //   relative, or the log-odds of two points agree to
 //   |ln(p / (1 - p))| * tolerance, the newer point not clamped.
-//   Status 1 when: p lies below P(X <= x_low) or above P(X <= x_high), or
-//   the tails fail there (x = x_low or x_high); stage 1 failed and a or b
+//   Beyond the interval (p below P(X <= x_low) or above P(X <= x_high)):
+//   Newton's method in ln x on ln P(X <= x) below x_low, in ln(1 - x) on
+//   ln P(X > x) above x_high, from that end, for the double nearest the
+//   root (above x_high one of 1 - k 2^-53, k < 100, or 1).
+//   Status 1 when: the quantile lies below DBL_MIN, or the tails fail at
+//   an end of the interval or beyond it; stage 1 failed and a or b
 //   is below 0.001 or p above 0.9999999894632878 (x = -1); a probe failed
 //   or clamped on the wrong side of p, two points agree only because the
 //   newer was clamped, the secant step is undefined (two equal log-odds at
@@ -38,7 +42,7 @@ namespace vorlanx {
 // Stage 1 meets p to the accuracy of incomplete_beta, stage 2 to its
 // tolerances on u and on the log-odds; above p = 1/2, x carries the spacing
 // of doubles near 1. Accuracy: docs/accuracy.md (beta_distribution quantile
-// over beta_quantile.csv).
+// over beta_quantile.csv and, by region, beta_design_quantiles.csv).
 int32_t beta_distribution(BetaDistribution* record);
 
 // One point of the quantile search at u: x = exp(-exp(-u)), clamped to

@@ -3,7 +3,9 @@
 #include "beta/beta_log_tails.hpp"
 
 #include "beta/trapezoid.hpp"
+#include "kernels/beta_density.hpp"
 #include "kernels/beta_fraction.hpp"
+#include "kernels/beta_series.hpp"
 #include "kernels/constants.hpp"
 #include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
@@ -29,10 +31,12 @@ constexpr double kCentreFactor = 1.1;
 constexpr double kInitialStep = 1.0;
 constexpr int32_t kInitialExponent = -2147483647;
 
-// The least other tail, relative to the size of the log density's terms,
-// that a larger tail computed directly leaves with its digits (about 2^-26
-// relative error).
-constexpr double kOtherTailMargin = 0x1p-26;
+// Where the fraction does not settle within its 399 passes and both shapes
+// reach kLongFractionShape, the fraction in extended precision with up to
+// kLongFractionPassLimit - 1 passes (about 1200 near the mean at the
+// largest shapes, 2^31).
+constexpr double kLongFractionShape = 1000.0;
+constexpr int kLongFractionPassLimit = 1 << 14;
 
 // The working problem (x, a, b) becomes the caller's.
 void restore_caller_values(BetaDistribution* r) {
@@ -63,11 +67,13 @@ void store_tails(BetaDistribution* r, double log_tail, bool upper) {
 }
 
 // Method 1: the continued fraction for the upper tail (the working problem
-// (1 - x, b, a)) or the lower one, at a + 1 where the working a is below 1.
-// True with the tail's log in *log_tail (and cf_value); false where the
-// fraction does not settle or its approximant is a NaN. swapped and shifted
-// are clear on return.
-bool fraction_log_tail(BetaDistribution* r, bool upper, double* log_tail) {
+// (1 - x, b, a)) or the lower one, at a + 1 where the working a is below 1,
+// abandoned when its pass counter reaches pass_limit: in double up to 399
+// passes for shapes below kExtendedFractionShape, otherwise in extended
+// precision. True with the tail's log in *log_tail (and cf_value); false
+// where the fraction does not settle or its approximant is a NaN. swapped
+// and shifted are clear on return.
+bool fraction_log_tail(BetaDistribution* r, bool upper, int pass_limit, double* log_tail) {
   restore_caller_values(r);
   r->swapped = 0;
   r->one_minus_x = 1.0 - r->x;
@@ -78,9 +84,19 @@ bool fraction_log_tail(BetaDistribution* r, bool upper, double* log_tail) {
     r->a_aux = r->a;
     r->a = r->a + 1.0;
   }
-  double f;
-  const bool settled =
-      beta_continued_fraction(r->a, r->b, r->x, r->one_minus_x, r->tolerance, &f) && f == f;
+  long double f;
+  bool settled;
+  if (pass_limit > kFractionPassLimit || r->a >= kExtendedFractionShape ||
+      r->b >= kExtendedFractionShape) {
+    settled = beta_continued_fraction_extended(r->a, r->b, r->x, r->one_minus_x, r->tolerance,
+                                               pass_limit, &f) &&
+              !__builtin_isnan(f);
+  } else {
+    double fraction;
+    settled = beta_continued_fraction(r->a, r->b, r->x, r->one_minus_x, r->tolerance, &fraction) &&
+              fraction == fraction;
+    f = fraction;
+  }
   if (settled) {
     // I_x(A, B) = x^A (1 - x)^(B-1) / (A B(A, B)) f = x density K at the
     // working x, A and B; with the shift, K from the bracket of the
@@ -88,7 +104,7 @@ bool fraction_log_tail(BetaDistribution* r, bool upper, double* log_tail) {
     const long double k =
         r->shifted
             ? shifted_fraction_bracket(f, r->x, r->shape_sum, r->a, r->one_minus_x) / r->a_aux
-            : f / static_cast<long double>(r->a);
+            : f / r->a;
     *log_tail = static_cast<double>(x87::natural_log(r->x) + r->log_density + x87::natural_log(k));
     r->cf_value = *log_tail;
   }
@@ -97,18 +113,36 @@ bool fraction_log_tail(BetaDistribution* r, bool upper, double* log_tail) {
   return settled;
 }
 
-// Whether the other tail, ln(1 - e^L), holds its digits for the log L of a
-// tail computed directly. Where that tail is the larger one (e^L > 1/2),
-// the other carries L's absolute error, which the rounding of the log
-// density sets: about 2^-53 M, M = |ln f(x)| + |ln B(a, b)| + 1 (the size
-// of its terms). Where 1 - e^L <= -L lies below 2^-26 M it has lost its
-// digits, or holds only the error (for tiny shapes, whose log density is
-// hundreds, a tail of e^-300 would come out as e^-30, or as ln 0).
-bool other_tail_holds(double log_tail, double log_density, double a, double b) {
-  if (log_tail <= -kLn2) return true;
-  const double size =
-      __builtin_fabs(log_density) + __builtin_fabs(static_cast<double>(log_beta(a, b))) + 1.0;
-  return -log_tail >= kOtherTailMargin * size;
+// Stores the tails from the log L of a tail computed directly, the upper
+// one when `upper`, whose absolute error is at most `error`; status 0, or 1
+// where the smaller tail is out of reach. Where L is the larger tail
+// (e^L > 1/2) and the other, ln(1 - e^L), would not keep its digits
+// (complement_holds), the smaller comes directly: from the series of a
+// small first shape of the tail's problem (x, a, b) or (1 - x, b, a)
+// (beta_series), which gives both, or else from the fraction on the other
+// tail, unless `other_tried` says that it failed already.
+int32_t store_tails_directly(BetaDistribution* r, const BetaPoint& point, double log_tail,
+                             bool upper, long double error, bool other_tried) {
+  if (log_tail <= -kLn2 || complement_holds(exponential(log_tail), error)) {
+    store_tails(r, log_tail, upper);
+    return 0;
+  }
+  const double a = r->saved_a, b = r->saved_b;
+  const double z = upper ? 1.0 - point.x : point.x;
+  const double p = upper ? b : a, q = upper ? a : b;
+  long double log_larger;
+  if (small_shape_series_applies(z, p, q) &&
+      small_shape_log_tail(z, upper ? point.log_one_minus_x : point.log_x, p, q, &log_larger)) {
+    if (log_larger > 0.0L) log_larger = 0.0L;
+    const double smaller = static_cast<double>(x87::natural_log(one_minus_exponential(log_larger)));
+    r->log_lower = upper ? smaller : static_cast<double>(log_larger);
+    r->log_upper = upper ? static_cast<double>(log_larger) : smaller;
+    return 0;
+  }
+  double log_other;
+  if (other_tried || !fraction_log_tail(r, !upper, kFractionPassLimit, &log_other)) return 1;
+  store_tails(r, log_other, !upper);
+  return 0;
 }
 
 // The work record of method 2 for the working problem: the half line
@@ -165,18 +199,30 @@ int32_t tails_of_caller_problem(BetaDistribution* r) {
   // At the ends the density has a finite logarithm only for a = 1 (x = 0)
   // and b = 1 (x = 1), and the tails are exact.
   if ((x == 0.0 && a != 1.0) || (x == 1.0 && b != 1.0)) return 1;
-  beta_log_density(x, a, b, &r->log_density);
   if (x == 0.0 || x == 1.0) {
+    beta_log_density(x, a, b, &r->log_density);
     r->log_lower = x == 0.0 ? kLogZero : 0.0;
     r->log_upper = x == 0.0 ? 0.0 : kLogZero;
     return 0;
   }
+  const BetaPoint point = beta_point(x);
+  const BetaLogDensity log_f = beta_log_density_inside(point, a, b);
+  r->log_density = static_cast<double>(log_f.value);
+  // The absolute error of a log tail from the fraction: the log density's,
+  // with its rounding to double, and the fraction's relative error (its
+  // tolerance and its own error).
+  const long double error = log_f.error + kDoubleRounding * (__builtin_fabs(r->log_density) + 1.0) +
+                            kFractionError + r->tolerance;
   const bool upper = upper_tail_first(x, a, b);
   double log_tail;
-  if (fraction_log_tail(r, upper, &log_tail)) {
-    store_tails(r, log_tail, upper);
-    return 0;
-  }
+  if (fraction_log_tail(r, upper, kFractionPassLimit, &log_tail))
+    return store_tails_directly(r, point, log_tail, upper, error, false);
+  // Near the mean of two large shapes the fraction needs about
+  // sqrt(a b / (a + b)) passes: the same fraction, in extended precision,
+  // with the longer cap.
+  if (a >= kLongFractionShape && b >= kLongFractionShape &&
+      fraction_log_tail(r, upper, kLongFractionPassLimit, &log_tail))
+    return store_tails_directly(r, point, log_tail, upper, error, false);
   if (tails_by_integration(r)) return 0;
   // Method 3: Paulson's approximation for the F statistic of 2a and 2b
   // degrees of freedom, for the caller's problem.
@@ -185,10 +231,8 @@ int32_t tails_of_caller_problem(BetaDistribution* r) {
                             &r->log_density);
   // Last, the fraction on the other tail: where a tiny shape makes the
   // chosen one fail and defeats the integration, the other may settle.
-  if (!fraction_log_tail(r, !upper, &log_tail) || !other_tail_holds(log_tail, r->log_density, a, b))
-    return 1;
-  store_tails(r, log_tail, !upper);
-  return 0;
+  if (!fraction_log_tail(r, !upper, kFractionPassLimit, &log_tail)) return 1;
+  return store_tails_directly(r, point, log_tail, !upper, error, true);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The moments of the beta distribution and its log density.
 #include "beta/beta_record.hpp"
 
+#include "kernels/beta_density.hpp"
 #include "kernels/constants.hpp"
 #include "kernels/double_bits.hpp"
+#include "kernels/double_range.hpp"
 #include "kernels/log_gamma.hpp"
 #include "kernels/x87.hpp"
 #include "module/host_services.hpp"
@@ -19,6 +21,18 @@ void fill_beta_moments(BetaDistribution* r) {
   r->moments_cached = 1;
 }
 
+BetaLogDensity beta_log_density_inside(const BetaPoint& point, double a, double b) {
+  const long double log_x_term = (a - 1.0) * point.log_x;
+  const long double log_y_term = (b - 1.0) * point.log_one_minus_x;
+  const long double log_b = log_beta(a, b);
+  const long double direct = log_x_term + log_y_term - log_b;
+  const long double error = direct_log_density_error(
+      a, b, __builtin_fabsl(log_x_term) + __builtin_fabsl(log_y_term) + __builtin_fabsl(log_b));
+  if (direct_log_density_holds(error, rounded_to_double(direct))) return {direct, error};
+  const long double saddle = saddle_point_log_density(point, a, b);
+  return {saddle, saddle_point_error(saddle)};
+}
+
 int32_t beta_log_density(double x, double a, double b, double* out) {
   if (!(x >= 0.0) || !(x <= 1.0) || !(a > 0.0) || !(b > 0.0)) return 1;
   long double value;
@@ -33,13 +47,9 @@ int32_t beta_log_density(double x, double a, double b, double* out) {
     }
     value = x87::natural_log(other);
   } else {
-    // An infinite shape leaves ln B(a, b) undefined. Where ln B comes from
-    // log_beta's extended form (a + b beyond DBL_MAX, the smaller shape
-    // above about 2.5e305), the terms, each that large, cancel to a log
-    // density that keeps none of their digits (355 at x = 1/2 for
-    // a = b = 1e308, from terms of -1.4e308).
-    if (!is_finite(a + b) || log_beta_in_extended_form(a, b)) return 1;
-    value = (a - 1.0) * x87::natural_log(x) + (b - 1.0) * log_one_plus(-x) - log_beta(a, b);
+    // An infinite shape leaves ln B(a, b) undefined.
+    if (!is_finite(a) || !is_finite(b)) return 1;
+    value = beta_log_density_inside(beta_point(x), a, b).value;
   }
   // No finite double: ln b for b = inf at x = 0, or a logarithm beyond the
   // double range (shapes near it), tested before the store would overflow.

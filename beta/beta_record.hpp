@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kernels/beta_density.hpp"
+
 namespace vorlanx {
 
 struct QuadratureWork;
@@ -64,19 +66,33 @@ struct BetaDistribution {
 };
 
 // ln f(x) = (a - 1) ln x + (b - 1) ln(1 - x) - ln B(a, b), with ln(1 - x) by
-// log_one_plus(-x) and ln B by log_beta. At x = 0 the density is finite only
-// for a = 1 (ln b), at x = 1 only for b = 1 (ln a); every other end point
-// gives the host's missing value, copied bit for bit, with status 0.
+// log_one_plus(-x) and ln B by log_beta, where that direct sum keeps its
+// digits (direct_log_density_holds), else in the saddle-point form
+// (kernels/beta_density.hpp), whose error does not grow with the shapes:
+// beta_log_density_inside. At x = 0 the density is finite only for a = 1
+// (ln b), at x = 1 only for b = 1 (ln a); every other end point gives the
+// host's missing value, copied bit for bit, with status 0.
 // Returns 1, *out unwritten, for x < 0, x > 1, a <= 0, b <= 0 or a NaN,
-// and where the logarithm is no finite double it can give: an infinite
-// shape; shapes whose ln B needs log_beta's extended form (a + b beyond
-// DBL_MAX, the smaller shape above about 2.5e305), where the terms cancel
-// to a log density without any of their digits; a logarithm beyond the
-// double range. Shapes up to 2147483647 always give a finite logarithm.
-// Its error is that of the terms, the double rounding of ln B(a, b) for
-// large shapes. Accuracy: docs/accuracy.md (beta_log_density over
-// beta_tails.csv, by size of the shapes).
+// and where the logarithm is no finite double: an infinite shape (ln B
+// undefined, or ln b = inf at x = 0), a logarithm beyond the double range.
+// Every other finite shape, a + b beyond DBL_MAX included, gives one,
+// within max(1e-12, 4 ulps). Accuracy: docs/accuracy.md (beta_log_density
+// over beta_tails.csv by size of the shapes, beta_designs.csv by region
+// and beta_density_designs.csv).
 int32_t beta_log_density(double x, double a, double b, double* out);
+
+// ln f at 0 < x < 1 for finite shapes, in extended precision, with a bound
+// on its error: the direct form where it keeps its digits
+// (direct_log_density_holds), else the saddle-point form
+// (kernels/beta_density.hpp). Where ln B comes from log_beta's extended
+// form (a + b beyond DBL_MAX, the smaller shape above about 2.5e305) the
+// direct terms are of that size, and the test passes the value on to the
+// saddle-point form. The value may lie beyond the double range.
+struct BetaLogDensity {
+  long double value;
+  long double error;
+};
+BetaLogDensity beta_log_density_inside(const BetaPoint& point, double a, double b);
 
 // Fills mean and sd unless moments_cached is already 1.
 void fill_beta_moments(BetaDistribution* record);

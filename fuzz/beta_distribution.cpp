@@ -22,11 +22,13 @@
 // least ln 0.5, the log density is finite, the tolerance at least
 // 5.551115123125785e-16. After a quantile request a, b and p hold the
 // caller's values; on status 0 x is 0 for p = 0, 1 for p = 1, and otherwise
-// lies in [x_low, x_high] with both stored probabilities P(X <= x_low) and
-// P(X <= x_high) in [0, 1]. A density of status 0 is finite or, at x = 0 or
-// x = 1, the missing value bit for bit.
+// a normal double of (0, 1] (beyond [x_low, x_high] where the quantile lies
+// there), inside (x_low, x_high) with both stored probabilities
+// P(X <= x_low) and P(X <= x_high) in [0, 1]. A density of status 0 is
+// finite or, at x = 0 or x = 1, the missing value bit for bit.
 #include "beta/beta_distribution.hpp"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -126,9 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (p == 0 || p == 1) {
         FUZZ_CHECK(r.x == p);
       } else {
-        FUZZ_CHECK(r.x >= r.x_low && r.x <= r.x_high);
-        FUZZ_CHECK(r.cdf_at_x_low >= 0 && r.cdf_at_x_low <= 1);
-        FUZZ_CHECK(r.cdf_at_x_high >= 0 && r.cdf_at_x_high <= 1);
+        FUZZ_CHECK(r.x >= DBL_MIN && r.x <= 1);
+        if (r.x > r.x_low && r.x < r.x_high) {
+          FUZZ_CHECK(r.cdf_at_x_low >= 0 && r.cdf_at_x_low <= 1);
+          FUZZ_CHECK(r.cdf_at_x_high >= 0 && r.cdf_at_x_high <= 1);
+        }
       }
     }
   } else if (request & BETA_LOG_DENSITY) {

@@ -23,6 +23,10 @@ inline bool upper_tail_first(double x, double a, double b) {
          spread + 6.0 * x > a + 3.0;
 }
 
+// The value of the pass counter that abandons the fraction (at most 399
+// passes).
+constexpr int kFractionPassLimit = 400;
+
 // The continued fraction f of Abramowitz and Stegun 26.5.9 in t = y / (1 - y),
 //   I_y(s, q) = y^s (1 - y)^(q-1) / (s B(s, q)) * 1 / (1 + d1 / (1 + d2 / (1 + ...)))
 //   d(2m+1) = -(s + m)(q - m - 1) / ((s + 2m)(s + 2m + 1)) t
@@ -36,6 +40,21 @@ inline bool upper_tail_first(double x, double a, double b) {
 bool beta_continued_fraction(double s, double q, double y, double one_minus_y, double tolerance,
                              double* value);
 
+// The same fraction with every running value, convergent and approximant
+// in extended precision, abandoned when the pass counter reaches
+// pass_limit. In double the partial denominators near the mean of large
+// shapes, 1 + d(2m+1) close to 0, lose digits: against mpmath the double
+// fraction's value is within 3e-13 up to shapes of 1e7 but 6.5e-13 at 1e8
+// and 3.6e-12 at 4e9 (two shapes in sum), and its approximants wander, so
+// that it needs up to a few times the passes it needs in exact arithmetic;
+// in extended it stays within 3e-15 at 4e9 and settles as fast as it
+// should.
+bool beta_continued_fraction_extended(double s, double q, double y, double one_minus_y,
+                                      double tolerance, int pass_limit, long double* value);
+// From here on (the larger shape) incomplete_beta and beta_log_tails take
+// the fraction in extended precision.
+constexpr double kExtendedFractionShape = 0x1p24;
+
 // The fraction for a shape p < 1 runs at s = p + 1, and the recurrence
 // I_y(p, q) = I_y(p + 1, q) + y^p (1 - y)^q / (p B(p, q)) takes it back:
 // with f the fraction of I_y(s, q) and D = y^(p-1) (1 - y)^(q-1) / B(p, q)
@@ -46,9 +65,25 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
 // rounding (incomplete_beta: first = p + q, formed from p itself rather than
 // s - 1, since s = p + 1 in double has lost the low digits of a small p;
 // beta_log_tails: first = y).
-inline long double shifted_fraction_bracket(double f, long double first, long double second,
+inline long double shifted_fraction_bracket(long double f, long double first, long double second,
                                             double s, double one_minus_y) {
-  return static_cast<long double>(f) * first * second / s + one_minus_y;
+  return f * first * second / s + one_minus_y;
+}
+
+// The relative error of a tail from the fraction besides that of the
+// density: the fraction's own and the products that form the tail
+// (the fraction's value measured within 1.3e-14 of mpmath for shapes up to
+// 1e6, rising to a few 1e-13 at 1e8), and the rounding of a value to double.
+constexpr long double kFractionError = 0x1p-46L;
+constexpr long double kDoubleRounding = 0x1p-53L;
+// Whether 1 - T, for a tail T whose relative error is at most `error`,
+// keeps a relative error of at most 2^-40 (9.1e-13): error T <= 2^-40 (1 - T).
+// It holds for every T <= 1/2 whose error is at most 2^-41 + 2^-46, which
+// the direct log density's test and the fraction's error keep; where the
+// tail chosen is the larger one, the other is formed as 1 - T only while
+// it is at least about 2^40 error.
+inline bool complement_holds(long double tail, long double error) {
+  return error * tail <= 0x1p-40L * (1.0L - tail);
 }
 
 // Paulson's normal approximation applies where one shape exceeds 5000 and

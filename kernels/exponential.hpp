@@ -38,6 +38,28 @@ inline long double floor_extended(long double t) {
 // exactly; e^-inf = 0, e^inf = inf, a NaN gives NaN.
 long double exponential(double x);
 
+// e^y for an extended y inside the double range: e^y0 (1 + y1), y0 = y
+// rounded to double and y1 = y - y0 the rest, whose square (below
+// 2^-106 y^2) e^y1 = 1 + y1 leaves out.
+inline long double exponential_of_extended(long double y) {
+  const double y0 = static_cast<double>(y);
+  return exponential(y0) * (1.0L + (y - y0));
+}
+
+// e^y - 1 = 2^(y log2 e) - 1 by the unit's f2xm1, to extended precision
+// for |y| <= ln 2 (the instruction's range |y log2 e| <= 1), however small y.
+inline long double exponential_minus_one(long double y) {
+  return x87::two_to_minus_one(y * x87::log2_e());
+}
+
+// 1 - e^y for y <= 0 to extended precision: -(e^y - 1) from -ln 2 on, where
+// the two nearly cancel, 1 - e^y below. y within the double range.
+inline long double one_minus_exponential(long double y) {
+  constexpr long double kMinusLn2 = -0.6931471805599453094L;
+  if (y >= kMinusLn2) return -exponential_minus_one(y);
+  return 1.0L - exponential_of_extended(y);
+}
+
 // x^y. Positive x: t = y*log2(x), 2^t directly when |t| < 1, otherwise as in
 // exponential (+inf from t >= 16384 on). Negative x: y must be an integer in
 // the int32 range, the sign follows its parity. Zero x: +0 for y > 0. Domain

@@ -4,6 +4,7 @@
 #include "kernels/incomplete_beta.hpp"
 
 #include "kernels/beta_fraction.hpp"
+#include "kernels/beta_series.hpp"
 #include "kernels/constants.hpp"
 #include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
@@ -17,6 +18,8 @@ namespace {
 
 // 2^-50 and two units in the last place.
 constexpr double kConvergenceTolerance = 0x1.0000000000002p-50;
+// Where the upper tail's fraction takes its complement x exactly.
+constexpr double kComplementShift = 0x1p-40;
 
 // The end value for a log density L below the double range: 1 where x lies
 // above the mean a / (a + b), 0 at or below it, provided the tail between x
@@ -41,49 +44,131 @@ int32_t end_value_below_range(const BetaPoint& point, double a, double b, double
 }
 
 // I_y(p, q) of one tail, (y, p, q) = (x, a, b) or (1 - x, b, a), from the
-// continued fraction and the density factor D (the density at x, which is
-// that of either tail's problem at its y); false where the fraction does
-// not settle.
-bool tail_by_fraction(double p, double q, double y, long double density_factor, long double* tail) {
-  const double one_minus_y = 1.0 - y;
-  const bool shifted = p < 1.0;
-  const double s = shifted ? p + 1.0 : p;
+// fraction f at s (p, or p + 1 for p < 1) and the density factor D (the
+// density at x, which is that of either tail's problem at its y).
+long double tail_of_fraction(long double f, double p, double q, double y, double s,
+                             double one_minus_y, long double density_factor) {
+  if (s != p) {
+    const long double shape_sum = p + static_cast<long double>(q);
+    return shifted_fraction_bracket(f, shape_sum, y, s, one_minus_y) * y * density_factor / p;
+  }
+  return f * y * density_factor / s;
+}
+
+// The tail by the fraction in double, as for every shape up to
+// kExtendedFractionShape; false where it does not settle.
+bool tail_by_fraction(double p, double q, double y, double one_minus_y, long double density_factor,
+                      long double* tail) {
+  const double s = p < 1.0 ? p + 1.0 : p;
   double f;
   if (!beta_continued_fraction(s, q, y, one_minus_y, kConvergenceTolerance, &f)) return false;
-  if (shifted) {
-    const long double shape_sum = p + static_cast<long double>(q);
-    *tail = shifted_fraction_bracket(f, shape_sum, y, s, one_minus_y) * y * density_factor / p;
-  } else {
-    *tail = static_cast<long double>(f) * y * density_factor / s;
-  }
+  *tail = tail_of_fraction(f, p, q, y, s, one_minus_y, density_factor);
   return true;
 }
 
+// The same by the fraction in extended precision, for the larger shapes.
+bool tail_by_extended_fraction(double p, double q, double y, double one_minus_y,
+                               long double density_factor, long double* tail) {
+  const double s = p < 1.0 ? p + 1.0 : p;
+  long double f;
+  if (!beta_continued_fraction_extended(s, q, y, one_minus_y, kConvergenceTolerance,
+                                        kFractionPassLimit, &f))
+    return false;
+  *tail = tail_of_fraction(f, p, q, y, s, one_minus_y, density_factor);
+  return true;
+}
+
+// 1 - y for the fraction at y = x (lower) or y = 1 - x rounded to double
+// (upper), whose complement is x itself, not the double 1 - y: the
+// fraction in t = y / (1 - y) moves by up to about max(a, b) times the
+// relative difference |(1 - y) - x| / x (measured on random designs: 3.6e-10
+// at 1e-8, 9e-14 below 1e-11). Where that product exceeds 2^-40 the
+// complement is x; elsewhere 1 - y, whose difference costs less.
+double complement_of(double x, double y, double a, double b, bool upper) {
+  const double one_minus_y = 1.0 - y;
+  if (!upper) return one_minus_y;
+  const double larger = a > b ? a : b;
+  return larger * __builtin_fabs(one_minus_y - x) > kComplementShift * x ? x : one_minus_y;
+}
+
 // I_x(a, b) for 0 < x < 1 from the density factor: the fraction on the tail
-// that upper_tail_first chooses (the upper one as 1 - I_(1-x)(b, a)); where
-// it does not settle, Paulson's approximation where that applies, else the
-// fraction on the other tail (a tiny first shape makes the chosen one fail
-// where y is near 1, t = y / (1 - y) huge, while the other settles at
-// once); false where neither settles. The upper tail is never taken where
-// 1 - x rounds to 1 (x at or below 2^-54, that far above the mean only for
-// a tiny a), since its fraction in (1 - x)/x then has no terms. One call of
-// the fraction serves both tails, so that it stays inline.
-bool interior_value(double x, double a, double b, long double density_factor, long double* r) {
+// that upper_tail_first chooses; where it does not settle, Paulson's
+// approximation where that applies, else the fraction on the other tail
+// (a tiny first shape makes the chosen one fail where y is near 1,
+// t = y / (1 - y) huge, while the other settles at once); false where
+// neither settles. The upper tail is never taken where 1 - x rounds to 1
+// (x at or below 2^-54, that far above the mean only for a tiny a), since
+// its fraction in (1 - x)/x then has no terms. The upper tail T gives the
+// result as 1 - T only where that keeps its digits (complement_holds, with
+// `error` the relative error of T); elsewhere the lower tail comes directly:
+// from the series of a small second shape (beta_series), where it applies
+// to the upper tail's problem (1 - x, b, a), else from the fraction on the
+// lower tail (the chosen test takes the upper tail below the mean for a
+// small b: a = 26.68, b = 2.6e-5 at x = 0.9134, with T within 8e-7 of 1),
+// and where that does not settle Paulson's approximation if it applies.
+// One call of the fraction serves both tails, so that it stays inline.
+bool interior_value(const BetaPoint& point, double a, double b, long double density_factor,
+                    long double error, long double* r) {
+  const double x = point.x;
   const bool upper_formed = 1.0 - x < 1.0;
   bool upper = upper_formed && upper_tail_first(x, a, b);
+  const bool extended = a >= kExtendedFractionShape || b >= kExtendedFractionShape;
   for (bool other_tail = false;; other_tail = true) {
-    if (tail_by_fraction(upper ? b : a, upper ? a : b, upper ? 1.0 - x : x, density_factor, r)) {
-      if (upper) *r = 1.0L - *r;
-      return true;
+    const double y = upper ? 1.0 - x : x;
+    const double one_minus_y = complement_of(x, y, a, b, upper);
+    const double p = upper ? b : a, q = upper ? a : b;
+    if (extended ? tail_by_extended_fraction(p, q, y, one_minus_y, density_factor, r)
+                 : tail_by_fraction(p, q, y, one_minus_y, density_factor, r)) {
+      if (!upper) return true;
+      if (complement_holds(*r, error)) {
+        *r = 1.0L - *r;
+        return true;
+      }
+      long double log_upper;
+      if (small_shape_series_applies(1.0 - x, b, a) &&
+          small_shape_log_tail(1.0 - x, point.log_one_minus_x, b, a, &log_upper)) {
+        *r = one_minus_exponential(log_upper);
+        return true;
+      }
+      if (!other_tail) {  // the lower tail by its own fraction
+        upper = false;
+        continue;
+      }
+    } else if (!other_tail && !paulson_applies(a, b)) {
+      if (!upper && !upper_formed) return false;
+      upper = !upper;
+      continue;
     }
-    if (other_tail) return false;
-    if (paulson_applies(a, b)) {
-      *r = normal_cdf(paulson_deviate(x, a, b));
-      return true;
-    }
-    if (!upper && !upper_formed) return false;
-    upper = !upper;
+    break;
   }
+  // No fraction gives the result: Paulson's approximation where it applies
+  // (also after an upper tail too close to 1 for the lower one).
+  if (!paulson_applies(a, b)) return false;
+  *r = normal_cdf(paulson_deviate(x, a, b));
+  return true;
+}
+
+// The log density at 0 < x < 1: the direct form, terms and sums rounded to
+// double, where it keeps its digits (direct_log_density_holds), else the
+// saddle-point form in extended precision (rounded holds it rounded to
+// double), with a bound on its error.
+struct LogDensity {
+  double rounded;
+  long double extended;
+  long double error;
+  bool direct;
+};
+LogDensity log_density_of(const BetaPoint& point, double a, double b, StirlingMemo* memo) {
+  const double log_x_term = static_cast<double>((a - 1.0) * point.log_x);
+  const long double log_y_term = (b - 1.0) * point.log_one_minus_x;
+  const double log_terms = static_cast<double>(log_x_term + log_y_term);
+  const long double log_b = log_beta(a, b, memo);
+  const double direct = static_cast<double>(log_terms - log_b);
+  const long double error = direct_log_density_error(
+      a, b, __builtin_fabs(log_x_term) + __builtin_fabsl(log_y_term) + __builtin_fabsl(log_b));
+  if (direct_log_density_holds(error, direct)) return {direct, direct, error, true};
+  const long double saddle = saddle_point_log_density(point, a, b);
+  return {rounded_to_double(saddle), saddle, saddle_point_error(saddle), false};
 }
 
 int32_t domain_failure(double* result, double* density) {
@@ -93,12 +178,6 @@ int32_t domain_failure(double* result, double* density) {
 }
 
 }  // namespace
-
-BetaPoint beta_point(double x) {
-  // Quiet comparisons: x may be a NaN.
-  if (!__builtin_isgreater(x, 0.0) || !__builtin_isless(x, 1.0)) return {x, 0.0L, 0.0L};
-  return {x, x87::natural_log(x), log_one_plus(-x)};
-}
 
 int32_t incomplete_beta(double x, double a, double b, double* result, double* density) {
   return incomplete_beta(beta_point(x), a, b, nullptr, result, density);
@@ -114,9 +193,8 @@ int32_t incomplete_beta(const BetaPoint& point, double a, double b, StirlingMemo
   if (x == 0 || x == 1) {
     r = x;
   } else {
-    const double log_x_term = static_cast<double>((a - 1.0) * point.log_x);
-    const double log_terms = static_cast<double>(log_x_term + (b - 1.0) * point.log_one_minus_x);
-    const double log_density = static_cast<double>(log_terms - log_beta(a, b, memo));
+    const LogDensity log_f = log_density_of(point, a, b, memo);
+    const double log_density = log_f.rounded;
     const int32_t end =
         log_density < kLogSmallestNormal ? end_value_below_range(point, a, b, log_density) : -1;
     if (end >= 0) {
@@ -126,11 +204,16 @@ int32_t incomplete_beta(const BetaPoint& point, double a, double b, StirlingMemo
       // (a shape below 1 at a subnormal x). The result takes it as stored
       // where it is a normal double, and its extended value where the double
       // has lost digits or overflowed.
-      const long double extended_density = exponential(log_density);
+      const long double extended_density =
+          log_f.direct ? exponential(log_density) : exponential_of_extended(log_f.extended);
       d = rounded_to_double(extended_density);
-      const long double density_factor =
-          log_density < kLogSmallestNormal || !is_finite(d) ? extended_density : d;
-      if (!interior_value(x, a, b, density_factor, &r)) return domain_failure(result, density);
+      const bool extended = log_density < kLogSmallestNormal || !is_finite(d);
+      const long double density_factor = extended ? extended_density : d;
+      // The tail's relative error: the density's (and its rounding to
+      // double where the result takes it so) and the fraction's.
+      const long double error = log_f.error + (extended ? 0.0L : kDoubleRounding) + kFractionError;
+      if (!interior_value(point, a, b, density_factor, error, &r))
+        return domain_failure(result, density);
     }
   }
   // Quiet comparisons, so that a NaN raises nothing under a trapping word.

@@ -128,14 +128,15 @@ long double log_gamma(double x, StirlingMemo* memo) {
   // instruction, while the rational function, issued before it, goes on.
   long double log_gamma_z;
   if (z < 1.5L) {
-    const long double w = z - 1.0L;
-    log_gamma_z = w * horner(kN1, w) / horner(kD1, w);
+    log_gamma_z = log_gamma_one_plus(z - 1.0L);
   } else {
     const long double v = z - 2.0L;
     log_gamma_z = v * horner(kN2, v) / horner(kD2, v);
   }
   return log_gamma_z + x87::natural_log(h);
 }
+
+long double log_gamma_one_plus(long double w) { return w * horner(kN1, w) / horner(kD1, w); }
 
 long double log_one_plus(double x) {
   if (__builtin_fabs(x) > kLogOnePlusSeriesBound) {

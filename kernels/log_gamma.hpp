@@ -36,6 +36,10 @@ long double log_gamma(double x, StirlingMemo* memo = nullptr);
 // Where 1/x leaves the double range (|x| <= 2^-1024, zeros included) the
 // series' limit: -inf for x >= +0, +inf for x <= -0.
 long double log_gamma_correction(double x);
+// ln Gamma(1 + w) for 0 <= w < 0.5 without forming 1 + w, so that a small w
+// keeps its digits: the rational fit that log_gamma uses on [1, 1.5),
+// within 1.4e-17 relative.
+long double log_gamma_one_plus(long double w);
 // ln(1 + x).
 //   |x| <= 1/32: 2 artanh(u/2) with u = x / (1 + x/2) (Abramowitz and
 //     Stegun 4.6.22), its series u + u^3/12 + ... with the tail as a

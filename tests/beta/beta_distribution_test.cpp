@@ -106,20 +106,14 @@ TEST_F(BetaDistributionTest, LogDensityRejectsItsDomain) {
 // A log density without a finite double is a failure, status 1 with
 // nothing written, through the routine and through the dispatcher:
 // ln B(a, inf) is undefined (at a subnormal x too); at x = 0 with a = 1 the
-// logarithm ln b is +inf; where ln B comes from log_beta's extended form
-// (a + b beyond DBL_MAX, the smaller shape above about 2.5e305) the terms,
-// each of that size, cancel to a log density with none of their digits
-// (355 at x = 1/2, a = b = 1e308); (a - 1) ln x at x = 1e-300, a = 1e308
-// lies beyond the double range.
+// logarithm ln b is +inf; (b - 1) ln(1 - x) at x = 0.999, b = 1e308 and
+// (a - 1) ln x at x = 1e-300, a = 1e308 lie beyond the double range.
 TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFails) {
   const double cases[][3] = {{2.1219957909652723e-314, 0.3, INFINITY},
                              {0.0, 1, INFINITY},
                              {1.0, INFINITY, 1},
                              {0.5, INFINITY, 2},
                              {0.5, INFINITY, INFINITY},
-                             {0.5, 1e308, 1e308},
-                             {0.5, 3e305, 3e305},
-                             {0.5, 1e308, 3e305},
                              {0.999, 0.3, 1e308},
                              {1e-300, 1e308, 0.5}};
   for (const auto& c : cases) {
@@ -135,6 +129,33 @@ TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFails) {
   double out = kSentinel;
   ASSERT_EQ(vorlanx::beta_log_density(0.999, 2147483647.0, 2147483647.0, &out), 0);
   EXPECT_TRUE(std::isfinite(out));
+}
+
+// The log density within max(1e-12, 4 ulps) of mpmath, through the routine
+// and through the dispatcher, at the cases that pin each method's region
+// (beta_cases.csv) and beyond the tails' shape limit (beta_density_designs
+// .csv: shapes to 1e308, a + b beyond DBL_MAX among them, where the direct
+// form's terms of 1e308 cancel to 355 and the saddle-point form takes
+// over; 29.2933 at x = 0.9918 for a = 5.0e24, b = 4.1e22, where the direct
+// form gives 6.3e7).
+TEST_F(BetaDistributionTest, LogDensityWithinTheBound) {
+  for (const char* name : {"beta_cases.csv", "beta_density_designs.csv"}) {
+    const auto table = reference::load(VORLANX_TEST_DATA, name);
+    ASSERT_FALSE(table.rows.empty()) << name;
+    for (const auto& row : table.rows) {
+      const double x = row.number("x"), a = row.number("a"), b = row.number("b");
+      SCOPED_TRACE(::testing::Message() << name << " line " << row.line << ": x " << row.text("x")
+                                        << " a " << row.text("a") << " b " << row.text("b"));
+      const long double exact = row.extended("log_density");
+      double out = kSentinel;
+      ASSERT_EQ(vorlanx::beta_log_density(x, a, b, &out), 0);
+      EXPECT_LE(fabsl(out - exact), accuracy::log_bound(exact));
+      BetaDistribution r = request(BETA_LOG_DENSITY, a, b);
+      r.x = x;
+      ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+      EXPECT_EQ(r.log_density, out);
+    }
+  }
 }
 
 // beta_log_density: its domain, the ends, infinite shapes, shapes whose sum
@@ -157,8 +178,14 @@ TEST_F(BetaDistributionTest, LogDensityOnHostileArgumentsRaisesNothing) {
       {0.5, 2, kInf, 1, unwritten()},
       {kSubnormal, kSubnormal, kInf, 1, unwritten()},
       {kSubnormal, kInf, kInf, 1, unwritten()},
-      {0.5, 1e308, 1e308, 1, unwritten()},  // the sum overflows
-      {kSubnormal, 1e300, DBL_MAX, 1, unwritten()},
+      // a + b beyond DBL_MAX: the saddle-point form in extended precision;
+      // for a = b at 1/2, ln 2 + ln(a / pi) / 2 (the rest below 1e-300).
+      {0.5, 1e308, 1e308, 0, near(logl(2.0L) + 0.5L * logl(1e308L / M_PIl), 1e-15L)},
+      // a (ln x - ln a + 1 + ln b + a / (2 b)), the rest below 1e-290 of it.
+      {kSubnormal, 1e300, DBL_MAX, 0,
+       near(
+           1e300L * (logl(kSubnormal) - logl(1e300L) + 1.0L + logl(DBL_MAX) + 1e300L / 2 / DBL_MAX),
+           1e-15L)},
       {1e-300, 1e308, 0.5, 1, unwritten()},  // (a - 1) ln x = -6.9e310
       // (a - 1) ln x = -6.9e309, whatever ln B(1e307, 1e307) comes to.
       {1e-300, 1e307, 1e307, 1, unwritten()},
@@ -279,8 +306,10 @@ TEST_F(BetaDistributionTest, QuantileOfZeroAndOneWithoutEvaluation) {
 // results carry the error of incomplete_beta (2e-11 at a = b = 1e5). The
 // search in u stops when u changes by less than 1e-7 relative, the last
 // step is then about 1e-6 in x, and the result is within 1.2e-8 of p.
-// Outside the interval the check of its ends fails and leaves x at the end
-// that was crossed.
+// Outside the interval stage 3 searches beyond the end that was crossed:
+// the double nearest the root where that is a normal double, within the
+// tails' rounding (2e-12 of the smaller tail's relative change, and two
+// ulps of x), status 1 where the root lies below DBL_MIN.
 TEST_F(BetaDistributionTest, QuantileAgreesWithReference) {
   const auto table = reference::load(VORLANX_TEST_DATA, "beta_quantile.csv");
   int inside = 0, outside = 0;
@@ -291,9 +320,15 @@ TEST_F(BetaDistributionTest, QuantileAgreesWithReference) {
     const int32_t status = vorlanx::beta_distribution(&r);
     if (!accuracy::quantile_inside_interval(row)) {
       ++outside;
-      EXPECT_EQ(status, 1);
-      const bool below = row.extended("log_cdf_x_low") > std::log(static_cast<long double>(p));
-      EXPECT_EQ(r.x, below ? kXLow : kXHigh);
+      const long double exact = row.extended("x");
+      if (exact < DBL_MIN) {
+        EXPECT_EQ(status, 1);
+        continue;
+      }
+      ASSERT_EQ(status, 0);
+      EXPECT_LE(std::fabs(r.x - exact),
+                2e-12L * row.extended("scale") + 2 * accuracy::ulp_of_double(exact))
+          << "a=" << a << " b=" << b << " p=" << p << " x=" << r.x;
       continue;
     }
     ++inside;
@@ -361,41 +396,51 @@ TEST_F(BetaDistributionTest, QuantileFailures) {
   const struct {
     const char* what;
     double a, b, p;
-    double x;  // NAN: a point the search probed, inside the interval
+    double x;
   } cases[] = {
-      // P(X <= x_low) = x_low^0.01 = 1.2e-3 is above p.
-      {"below x_low", 0.01, 1.0, 0.001, kXLow},
-      // Half the mass lies within 1e-14 of 1.
-      {"above x_high", 1000.0, 0.03, 0.7, kXHigh},
       // The tails cannot be evaluated (a above 2^31 - 1) at x_low.
       {"tails fail at x_low", 3e9, 2.0, 0.5, kXLow},
-      // Newton fails and the search is excluded: a below 0.001 ...
-      {"shape below 0.001", 0.0005, 1.0, 0.9, -1.0},
-      // ... or p above 0.9999999894632878.
-      {"p near 1", 0.0012, 0.5, 1 - 1e-9, -1.0},
-      // The search in u runs out of its 30 secant steps: the lower tail's
-      // log is 0 to double precision all along the way, so the log-odds
-      // carry only the upper tail.
-      {"secant exhausted", 0.5623413251903491, 316227766.01683795, 0.99999981969822593, NAN},
-      // p = 1/2: two probes at the same double give equal log-odds, and the
-      // target is 0, so there is no secant step.
-      {"equal log-odds at p = 1/2", 1000.0, 0.03, 0.5, NAN},
-      // The quantile lies just above x_low (P(X <= x_low) = 0.4933); the
-      // secant overshoots below x_low twice, and the two clamped points'
-      // equal log-odds are not taken for convergence.
-      {"two clamped points", 0.001, 0.03, 0.495, kXLow},
+      // (2 / pi) sqrt(x) = 1e-300 at x = 2.5e-600, no normal double:
+      // stage 3 stops at DBL_MIN, whose tail is above p.
+      {"root below DBL_MIN", 0.5, 0.5, 1e-300, DBL_MIN},
   };
   for (const auto& c : cases) {
     BetaDistribution r = quantile_of(c.a, c.b, c.p);
     EXPECT_EQ(vorlanx::beta_distribution(&r), 1) << c.what;
-    if (std::isnan(c.x)) {
-      EXPECT_GT(r.x, kXLow) << c.what;
-      EXPECT_LT(r.x, kXHigh) << c.what;
-      EXPECT_EQ(r.search_tolerance, 1e-7) << c.what;
-    } else {
-      EXPECT_EQ(r.x, c.x) << c.what;
-    }
+    EXPECT_EQ(r.x, c.x) << c.what;
   }
+}
+
+// Stage 3 (the search in ln x or ln(1 - x) with a bracket) where the other
+// stages leave the quantile, against beta_design_quantiles.csv: beyond the
+// ends of the interval (P(X <= x_low) = x_low^0.01 = 1.2e-3 above
+// p = 0.001; half the mass of (1000, 0.03) within 1e-14 of 1, where the
+// quantile of 0.7 is 1; 1 - 1e-657 for (2.4e7, 0.02) at p = 1 - 9.7e-14),
+// where stage 1 fails and stage 2 is excluded (a below 0.001, p above
+// 0.9999999894632878), and where stage 2 stops without the quantile (out of
+// its 30 secant steps where the lower tail's log is 0 to double precision;
+// equal log-odds at p = 1/2; two points clamped to x_low). The result within
+// the tails' rounding (2e-12 of the smaller tail's relative change) and two
+// ulps of x.
+TEST_F(BetaDistributionTest, QuantileWhereStage3TakesOver) {
+  const auto table = reference::load(VORLANX_TEST_DATA, "beta_design_quantiles.csv");
+  int cases = 0;
+  for (const auto& row : table.rows) {
+    const std::string region = row.text("region");
+    if (region != "beyond the ends" && region != "search in u excluded" &&
+        region != "search in u stopped")
+      continue;
+    ++cases;
+    const double a = row.number("a"), b = row.number("b"), p = row.number("p");
+    SCOPED_TRACE("line " + std::to_string(row.line) + " (" + region + ")");
+    BetaDistribution r = quantile_of(a, b, p);
+    ASSERT_EQ(vorlanx::beta_distribution(&r), 0);
+    const long double exact = row.extended("x");
+    EXPECT_LE(std::fabs(r.x - exact),
+              2e-12L * row.extended("scale") + 2 * accuracy::ulp_of_double(exact))
+        << "x=" << r.x;
+  }
+  EXPECT_EQ(cases, 9);
 }
 
 TEST_F(BetaDistributionTest, ProbeClampsAndReportsTheSide) {
@@ -476,16 +521,18 @@ TEST_F(BetaDistributionTest, QuantileOnHostileRequestsRaisesNothing) {
       {{BETA_QUANTILE, 0, kLimit, kLimit, 0.5}, 0, kInside},
       {{BETA_QUANTILE, 0, kLimit, kLimit, 1e-300}, 0, kInside},
       {{BETA_QUANTILE, 0, kLimit, 2, 0.3}, 0, kInside},
-      {{BETA_QUANTILE, 0, kLimit, 1e-308, 0.3}, 1, kXHigh},
+      // Roots beyond the interval: 1 - x of e^-huge (x = 1), and 0.6^(1/a)
+      // or less below, which no normal double holds (status 1 at DBL_MIN).
+      {{BETA_QUANTILE, 0, kLimit, 1e-308, 0.3}, 0, 1.0},
       {{BETA_QUANTILE, 0, kLimit + 1, 2, 0.3}, 1, kXLow},
       {{BETA_QUANTILE, 0, 2, kLimit + 1, 0.3}, 1, kXLow},
       {{BETA_QUANTILE, 0, kInf, kInf, 0.3}, 1, kXLow},
       {{BETA_QUANTILE, 0, 1e300, 1e300, 0.3}, 1, kXLow},
-      {{BETA_QUANTILE, 0, kSubnormal, kSubnormal, 0.3}, 1, kXLow},
-      {{BETA_QUANTILE, 0, kSubnormal, 2, 0.3}, 1, kXLow},
-      {{BETA_QUANTILE, 0, 2, kSubnormal, 0.3}, 1, kXHigh},
+      {{BETA_QUANTILE, 0, kSubnormal, kSubnormal, 0.3}, 1, DBL_MIN},
+      {{BETA_QUANTILE, 0, kSubnormal, 2, 0.3}, 1, DBL_MIN},
+      {{BETA_QUANTILE, 0, 2, kSubnormal, 0.3}, 0, 1.0},
       {{BETA_QUANTILE, 0, 1e-5, 1e-5, 0.5}, 0, kInside},
-      {{BETA_QUANTILE, 0, 0.001, 0.03, 0.495}, 1, kXLow},
+      {{BETA_QUANTILE, 0, 0.001, 0.03, 0.495}, 0, kInside},
       {{BETA_QUANTILE, 0, 2, 3, 0.3, kInf}, 0, kInside},
       {{BETA_QUANTILE, 0, 2, 3, 0.3, kSignallingNaN}, 0, kInside},
       {{BETA_QUANTILE, 0, 2, 3, kAboveOne}, 1, kUnwritten},

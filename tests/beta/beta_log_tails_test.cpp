@@ -20,6 +20,7 @@
 #include "tests/support/attached_host.hpp"
 #include "tests/support/hostile.hpp"
 #include "tests/support/hostile_beta.hpp"
+#include "tools/accuracy/accuracy.hpp"
 #include "tools/accuracy/fixtures.hpp"
 
 namespace {
@@ -36,6 +37,7 @@ using hostile::kNaN;
 using hostile::kSignallingNaN;
 using hostile::kSubnormal;
 using hostile::kUnwritten;
+using hostile::near;
 using hostile::Outcome;
 using hostile::text;
 using hostile::unwritten;
@@ -99,30 +101,36 @@ TEST_F(BetaLogTails, EveryGridPointHasBothTails) {
   }
 }
 
-// Status 1 where the methods give the larger tail alone. For a tiny shape
-// neither the chosen tail's fraction (in t = y / (1 - y), y next to 1) nor
-// the integration settles, and the other tail's fraction gives a tail of
-// nearly 1 within the rounding of the log density (about 1e-13 here),
-// which leaves nothing of the smaller one (e^-304 at the first point,
-// 3.7e-39 at the second). incomplete_beta, which returns the probability
-// itself, has its value there (at least x^a, about 1); the record holds
-// the caller's x, a and b.
-TEST_F(BetaLogTails, FailsWhereOnlyTheLargerTailIsKnown) {
-  const double cases[][3] = {
-      {1.1493305060917016e-50, 5.062155826764622e-223, 5.125610249823723e-91},
-      {5.6e-17, 1e-40, 1.0},
-  };
-  for (const auto& c : cases) {
-    const double x = c[0], a = c[1], b = c[2];
-    SCOPED_TRACE(std::to_string(x) + " " + std::to_string(a) + " " + std::to_string(b));
-    BetaDistribution record = record_at(x, a, b);
-    EXPECT_EQ(vorlanx::beta_log_tails(&record), 1);
-    EXPECT_EQ(record.x, x);
-    EXPECT_EQ(record.a, a);
-    EXPECT_EQ(record.b, b);
-    double p, d;
-    EXPECT_EQ(vorlanx::incomplete_beta(x, a, b, &p, &d), 0);
-    EXPECT_GE(p, 1.0 - 1e-12);
+// The cases that pin each method's region (beta_cases.csv, each named for
+// its method): both logs within max(1e-12, 4 ulps) of mpmath and never
+// above 0, through the routine and through the dispatcher, the caller's x,
+// a and b kept. For a tiny shape the fraction gives only the larger tail,
+// within its rounding of 1, and the smaller (e^-304 and 3.7e-39 at the
+// points 1.1e-50 and 5.6e-17, 4.6e-298 at x = 1e-200 for a = 1e-300, b = 1)
+// comes from the small-shape series.
+TEST_F(BetaLogTails, CasesOfEachMethodWithinTheBound) {
+  const auto cases = reference::load(VORLANX_TEST_DATA, "beta_cases.csv");
+  ASSERT_FALSE(cases.rows.empty());
+  for (const auto& row : cases.rows) {
+    const double x = row.number("x"), a = row.number("a"), b = row.number("b");
+    for (bool dispatched : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "line " << row.line << " (" << row.text("case") << "): x " << row.text("x")
+                   << " a " << row.text("a") << " b " << row.text("b")
+                   << (dispatched ? " beta_distribution" : " beta_log_tails"));
+      BetaDistribution r = record_at(x, a, b);
+      r.flags = vorlanx::BETA_TAILS;
+      ASSERT_EQ(dispatched ? vorlanx::beta_distribution(&r) : vorlanx::beta_log_tails(&r), 0);
+      for (const auto& [got, column] :
+           {std::pair{r.log_lower, "log_lower"}, std::pair{r.log_upper, "log_upper"}}) {
+        const long double exact = row.extended(column);
+        EXPECT_LE(got, 0.0) << column;
+        EXPECT_LE(std::fabs(got - exact), accuracy::log_bound(exact)) << column;
+      }
+      EXPECT_EQ(r.x, x);
+      EXPECT_EQ(r.a, a);
+      EXPECT_EQ(r.b, b);
+    }
   }
 }
 
@@ -226,31 +234,6 @@ TEST_F(BetaLogTails, MomentsAreCachedOnce) {
   EXPECT_DOUBLE_EQ(r.mean, 0.4);
 }
 
-// Where the tail computed directly is 1 in double, the other is ln 0, and
-// the log of the direct tail lies at or just below 0, never above it. With
-// a tiny first shape a the lower tail x^a (1 + O(a)) is the one computed:
-// 1 - 4.6e-298 for a = 1e-300 at x = 1e-200, and 1 - O(a ln x) at a
-// subnormal x with a = 5.6e-308, where the continued fraction's rounding
-// puts the log at +1.6e-14 before it is limited to 0. The upper tail
-// (4.6e-298, whose log is finite) is lost to log_one_plus(-e^L) with
-// e^L = 1. Through the routine and through the dispatcher.
-TEST_F(BetaLogTails, OtherTailOfAProbabilityOneIsLnZero) {
-  const double cases[][3] = {{1e-200, 1e-300, 1.0},
-                             {6.0231424308751364e-317, 5.6017972726870852e-308, 33.0}};
-  for (const auto& c : cases) {
-    for (bool dispatched : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "x " << c[0] << " a " << c[1] << " b " << c[2]
-                                        << (dispatched ? " beta_distribution" : " beta_log_tails"));
-      BetaDistribution r = record_at(c[0], c[1], c[2]);
-      r.flags = vorlanx::BETA_TAILS;
-      ASSERT_EQ(dispatched ? vorlanx::beta_distribution(&r) : vorlanx::beta_log_tails(&r), 0);
-      EXPECT_LE(r.log_lower, 0.0);
-      EXPECT_GT(r.log_lower, -1e-13);
-      EXPECT_EQ(r.log_upper, kLogZero);
-    }
-  }
-}
-
 // ---- hostile inputs under the strict host control word ---------------------
 
 // The reference grid and the failure cases under the strict host control
@@ -274,6 +257,8 @@ TEST_F(BetaLogTails, GridAndFailuresRaiseNoTrap) {
   EXPECT_GT(calls, 1000);
 }
 
+constexpr long double kEulerGamma = 0.57721566490153286061L;
+
 // Tails through the dispatcher and directly: both logs (and the log
 // density) as documented, the caller's x, a and b restored.
 TEST_F(BetaLogTails, HostileRequestsRaiseNothing) {
@@ -295,8 +280,21 @@ TEST_F(BetaLogTails, HostileRequestsRaiseNothing) {
       {{BETA_TAILS, 0.0, kSubnormal, 1, 0}, 1, unwritten(), unwritten()},
       {{BETA_TAILS, kSubnormal, 0.5, 0.5, 0}, 0, finite(), finite()},
       {{BETA_TAILS, kSubnormal, 2, 2, 0}, 0, finite(), exactly(0.0)},
-      {{BETA_TAILS, kSubnormal, kSubnormal, kLimit, 0}, 0, exactly(0.0), exactly(kLogZero)},
-      {{BETA_TAILS, kBelowOne, kLimit, kSubnormal, 0}, 0, exactly(kLogZero), exactly(0.0)},
+      // A tiny first shape: ln I = a (ln x + psi(b) + gamma) to first order,
+      // a subnormal (722 units), and the upper tail that much; a tiny second
+      // shape at 1 - 2^-53: I = b (-ln(1 - x) - psi(a) - gamma + a (1 - x))
+      // to first order, and the upper tail's log that much (15 units).
+      {{BETA_TAILS, kSubnormal, kSubnormal, kLimit, 0},
+       0,
+       near(-722 * kSubnormal, 1e-15L),
+       near(logl(kSubnormal * (-logl(kSubnormal) - logl(kLimit) + 0.5L / kLimit - kEulerGamma)),
+            1e-14L)},
+      {{BETA_TAILS, kBelowOne, kLimit, kSubnormal, 0},
+       0,
+       near(logl(kSubnormal * (53 * logl(2.0L) - logl(kLimit) + 0.5L / kLimit - kEulerGamma +
+                               kLimit * 0x1p-53L)),
+            1e-14L),
+       near(-15 * kSubnormal, 1e-15L)},
       {{BETA_TAILS, kBelowOne, 1e-308, 1e-308, 0}, 0, finite(), finite()},
       {{BETA_TAILS, 0.5, 1e-308, 1e-308, 0}, 0, finite(), finite()},
       {{BETA_TAILS, 1e-300, kLimit, kLimit, 0}, 0, finite(), exactly(0.0)},

@@ -11,6 +11,7 @@
 #include "tests/support/hostile.hpp"
 #include "tests/support/strict_control_word.hpp"
 #include "tests/support/zeld_arguments.hpp"
+#include "tools/accuracy/kernel_rows.hpp"
 #include "tools/reference_table.hpp"
 
 namespace {
@@ -67,6 +68,41 @@ TEST(IncompleteBeta, TinyFirstShapeAtTinyX) {
   const auto o = evaluate(5.4182997526723365e-20, 4.9406564584124654e-324, 7.0632779306828688e-304);
   ASSERT_EQ(o.status, 0);
   EXPECT_NEAR(o.result, 1.0, 1e-13);
+}
+
+// The cases that pin each method's region (beta_cases.csv, each named for
+// its method): I_x(a, b) and the density within 1e-12 relative of mpmath
+// where they are normal doubles, the result not where Paulson's
+// approximation takes over (its own rows in docs/accuracy.md). The lower
+// tail comes directly where the upper one is nearly 1 (a = 26.68,
+// b = 2.6e-5 at x = 0.9134, 1 - I within 8e-7 of 1), from the series of a
+// tiny second shape where the fraction cannot give it (b = 1.5e-294 at
+// x = 0.99998: I = 1.7e-293); the density from the saddle-point form for
+// huge shapes (I = 0.0347 at a = 2.6e8, b = 9.4e8), the fraction in
+// extended precision there.
+TEST(IncompleteBeta, CasesOfEachMethodWithinTheBound) {
+  const auto cases = reference::load(VORLANX_TEST_DATA, "beta_cases.csv");
+  ASSERT_FALSE(cases.rows.empty());
+  for (const auto& row : cases.rows) {
+    const auto o = evaluate(row.number("x"), row.number("a"), row.number("b"));
+    SCOPED_TRACE(::testing::Message()
+                 << "line " << row.line << " (" << row.text("case") << "): x " << row.text("x")
+                 << " a " << row.text("a") << " b " << row.text("b"));
+    ASSERT_EQ(o.status, 0);
+    const bool normal =
+        accuracy::normal_approximation_taken(row.number("x"), row.number("a"), row.number("b"));
+    const struct {
+      double got;
+      const char* column;
+      bool measured;
+    } outputs[] = {{o.result, "log_lower", !normal}, {o.density, "log_density", true}};
+    for (const auto& [got, column, measured] : outputs) {
+      if (!measured) continue;
+      const long double exact = expl(row.extended(column));
+      if (!(exact >= DBL_MIN && exact <= DBL_MAX)) continue;
+      EXPECT_LE(fabsl(got - exact), 1e-12L * exact) << column;
+    }
+  }
 }
 
 TEST(IncompleteBeta, ClosedForms) {

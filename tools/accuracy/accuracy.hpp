@@ -30,6 +30,12 @@ inline long double ulp_of_double(long double exact) {
   return std::ldexp(1.0L, std::max(exponent - 53, -1074));
 }
 
+// The bound of a status-0 logarithm: max(1e-12, 4 ulps of it).
+inline long double log_bound(long double exact) {
+  const long double ulps = 4 * ulp_of_double(exact);
+  return ulps > 1e-12L ? ulps : 1e-12L;
+}
+
 inline Error error_of(double got, long double exact) {
   if (std::isnan(got) || std::isnan(exact)) return {INFINITY, INFINITY};
   if (got == exact) return {0, 0};

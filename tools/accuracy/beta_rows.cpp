@@ -109,6 +109,78 @@ reference::Table beta_by_method(const reference::Table& t, BetaMethod method) {
   return s;
 }
 
+reference::Table design_region(const reference::Table& t, const std::string& region) {
+  return reference::select(
+      t, [region](const reference::Row& r) { return r.text("region") == region; },
+      " (" + region + ")");
+}
+
+namespace {
+
+// The magnitude of a logarithm up to which the bound max(1e-12, 4 ulps) is
+// the absolute 1e-12 (4 ulps of 1024 are 9.1e-13).
+constexpr long double kSmallLogarithm = 1024.0L;
+
+bool in_size_class(long double exact, bool small) {
+  return (std::fabs(exact) <= kSmallLogarithm) == small;
+}
+
+std::string size_class(bool small) { return small ? " (|log| <= 1024)" : " (|log| > 1024)"; }
+
+}  // namespace
+
+Row measure_beta_log_tails_by_size(const reference::Table& t, bool small) {
+  Row row("beta_log_tails logs", file_of(t) + size_class(small));
+  for (const auto& r : t.rows) {
+    const BetaTails tails = tails_of(r);
+    const std::string at = arguments_of(r, {"x", "a", "b"});
+    for (const char* column : {"log_lower", "log_upper"}) {
+      const long double exact = r.extended(column);
+      if (!in_size_class(exact, small)) continue;
+      const double got = tails.status != 0  ? NAN
+                         : column[4] == 'l' ? tails.log_lower
+                                            : tails.log_upper;
+      row.add(got, exact, at + " " + column);
+    }
+  }
+  return row;
+}
+
+Row measure_beta_log_density_by_size(const reference::Table& t, bool small) {
+  Row row(small ? "beta_log_density (density)" : "beta_log_density",
+          file_of(t) + size_class(small));
+  for (const auto& r : t.rows) {
+    const long double exact = r.extended("log_density");
+    if (!in_size_class(exact, small)) continue;
+    double out;
+    const int32_t status =
+        vorlanx::beta_log_density(r.number("x"), r.number("a"), r.number("b"), &out);
+    if (small) {
+      const double ratio = status != 0 ? NAN : static_cast<double>(1.0L + std::expm1(out - exact));
+      row.add(ratio, 1.0L, arguments_of(r, {"x", "a", "b"}));
+    } else {
+      row.add(status != 0 ? NAN : out, exact, arguments_of(r, {"x", "a", "b"}));
+    }
+  }
+  return row;
+}
+
+Row measure_beta_design_quantile(const reference::Table& t) {
+  Row row("beta_distribution quantile", file_of(t));
+  for (const auto& r : t.rows) {
+    const long double exact = r.extended("x");
+    if (!(exact >= DBL_MIN)) continue;
+    vorlanx::BetaDistribution d{};
+    d.flags = vorlanx::BETA_QUANTILE;
+    d.a = r.number("a");
+    d.b = r.number("b");
+    d.p = r.number("p");
+    const bool ok = vorlanx::beta_distribution(&d) == 0;
+    row.add(ok ? d.x : NAN, exact, arguments_of(r, {"a", "b", "p"}));
+  }
+  return row;
+}
+
 reference::Table quantile_lower_half(const reference::Table& t) {
   auto s = reference::select(t, [](const reference::Row& r) {
     return quantile_inside_interval(r) && r.number("p") <= 0.5;
@@ -181,6 +253,26 @@ const Registration beta(2, "beta", [](Context& c) {
     c.add(measure_beta_log_lower(set));
     c.add(measure_beta_log_upper(set));
   }
+  // The random designs by region (tools/make_beta_region_references.py).
+  const auto designs = c.table("beta_designs.csv");
+  const auto densities = c.table("beta_density_designs.csv");
+  const auto quantiles = c.table("beta_design_quantiles.csv");
+  for (const char* region : {"tiny", "moderate", "large", "huge"}) {
+    for (bool small : {true, false}) {
+      const Row logs = measure_beta_log_tails_by_size(design_region(designs, region), small);
+      if (logs.points() > 0) c.add(logs);
+    }
+  }
+  for (const auto& set :
+       {design_region(designs, "tiny"), design_region(designs, "moderate"),
+        design_region(designs, "large"), design_region(designs, "huge"), densities}) {
+    for (bool small : {true, false}) {
+      const Row density = measure_beta_log_density_by_size(set, small);
+      if (density.points() > 0) c.add(density);
+    }
+  }
+  for (const char* region : {"tiny", "moderate", "large", "huge"})
+    c.add(measure_beta_design_quantile(design_region(quantiles, region)));
   const auto quantile = c.table("beta_quantile.csv");
   c.add(measure_beta_quantile(quantile_lower_half(quantile)));
   c.add(measure_beta_quantile(quantile_upper_half(quantile)));

@@ -23,6 +23,20 @@ reference::Table beta_by_method(const reference::Table& table, BetaMethod method
 // The smaller tail below e^-708.4: the probability underflows in double.
 reference::Table beta_deep_tails(const reference::Table& table);
 
+// beta_designs.csv (and beta_density_designs.csv): the rows of one region.
+reference::Table design_region(const reference::Table& table, const std::string& region);
+// Both log tails of beta_designs.csv, each where its reference's magnitude
+// is at most 1024 (`small`; in absolute error the bound 1e-12) or above it
+// (in ulps the bound 4): the bound max(1e-12, 4 ulps) is the first up to a
+// magnitude of about 1100 and the second beyond.
+Row measure_beta_log_tails_by_size(const reference::Table& table, bool small);
+// beta_log_density where |ln f| <= 1024 as the relative error of the
+// density (the row above), beyond it in ulps of ln f.
+Row measure_beta_log_density_by_size(const reference::Table& table, bool small);
+// beta_design_quantiles.csv: x relative, where the quantile is a normal
+// double.
+Row measure_beta_design_quantile(const reference::Table& table);
+
 // beta_quantile.csv, the rows whose quantile lies inside the search
 // interval (quantile_inside_interval): x relative for p <= 1/2, 1 - x
 // relative above.

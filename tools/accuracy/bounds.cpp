@@ -29,77 +29,103 @@ constexpr Bound kBounds[] = {
     // The argument x/sqrt(2) is rounded to double before erfc sees it, which
     // costs up to 2 (x/sqrt(2))^2 2^-53 relative: about 2e-13 at x = -37.
     {"kernels", "normal_cdf", "normal_cdf.csv", kUlps, 3000},
-    // The log density's terms (a - 1) ln x and (b - 1) ln(1 - x) grow with
-    // the shapes (1e6 for shapes of 1e6, whose double rounding alone is
-    // 1e-10 relative); a small result from the complement (1 - R with R
-    // near 1, right at the tail-choice boundary) carries R's rounding.
-    {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 1.5e5},
-    {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 5000},
-    {"kernels", "incomplete_beta", "incomplete_beta.csv (a or b > 1e4)", kUlps, 6e6},
-    {"kernels", "incomplete_beta density", "incomplete_beta.csv (a or b > 1e4)", kUlps, 8e6},
+    // The log density from its direct sum where that keeps within 4.5e-13,
+    // else from the saddle-point form; the upper tail T gives 1 - T only
+    // where that keeps 9e-13, else the lower tail comes directly (the
+    // small-shape series or its own fraction). Worst: the rounding of the
+    // log density's terms of about 700 for tiny shapes (a subnormal
+    // density, 1150 ulps) and where the direct form holds (2.3e-13).
+    {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 2000},
+    {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 2000},
+    {"kernels", "incomplete_beta", "incomplete_beta.csv (a or b > 1e4)", kUlps, 2000},
+    {"kernels", "incomplete_beta density", "incomplete_beta.csv (a or b > 1e4)", kUlps, 300},
     // Two tiny shapes put the mass at both ends: I_x(a, b) is about
     // b/(a + b) everywhere inside, although the log density lies below the
-    // double range for x near the middle. The errors are those of the log
-    // density, about 709 in size and rounded to double (1e-13 relative,
-    // 1150 ulps for a subnormal density), and the result's grows where it
-    // is formed as 1 - R with R near 1 (3e-12 relative, 1.7e4 ulps, at
-    // 0.038 for a = 25 b).
-    {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 3e4},
+    // double range for x near the middle; the smaller tail comes from the
+    // series. The errors are those of the log density, about 709 in size
+    // and rounded to double (1150 ulps for a subnormal density).
+    {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 2000},
     {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 2000},
     // Where the continued fraction settles on neither tail (large shapes
     // near the mean), Paulson's cube-root approximation: within 1e-11
-    // relative at the mean, 1.5e-8 (8e7 ulps) half a standard deviation off
+    // relative at the mean, 1.8e-8 (8e7 ulps) half a standard deviation off
     // it; its corrections 1/(9a) and 1/(9b) each belong to their own shape
     // (exchanged, the result at the mean of a = 2e9, b = 1e6 moves by 5e-4,
-    // 5e12 ulps). The density's error is that of its log terms, about 1e9 in
-    // size (2.4e-9 relative, 1.2e7 ulps).
+    // 5e12 ulps). The density from the saddle-point form.
     {"kernels", "incomplete_beta", "incomplete_beta_fallback.csv", kUlps, 1.5e8},
-    {"kernels", "incomplete_beta density", "incomplete_beta_fallback.csv", kUlps, 2e7},
-    // The same growth with the number of trials.
-    {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n <= 1000)", kUlps, 5000},
-    {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n > 1000)", kUlps, 2.5e4},
+    {"kernels", "incomplete_beta density", "incomplete_beta_fallback.csv", kUlps, 1},
+    // The rounding of the terms up to the direct form's limit.
+    {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n <= 1000)", kUlps, 1000},
+    {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n > 1000)", kUlps, 300},
+    // Random designs by region (tools/make_beta_region_references.py): within
+    // 1e-12 relative (4500 ulps) but where Paulson's approximation takes
+    // over near the mean of large shapes (7.5e-9 at a = 1.6e5, b = 1.1e9).
+    {"kernels", "incomplete_beta", "beta_designs.csv (tiny)", kUlps, 1500},
+    {"kernels", "incomplete_beta density", "beta_designs.csv (tiny)", kUlps, 1500},
+    {"kernels", "incomplete_beta", "beta_designs.csv (moderate)", kUlps, 1500},
+    {"kernels", "incomplete_beta density", "beta_designs.csv (moderate)", kUlps, 1000},
+    {"kernels", "incomplete_beta", "beta_designs.csv (large)", kUlps, 2000},
+    {"kernels", "incomplete_beta density", "beta_designs.csv (large)", kUlps, 1500},
+    {"kernels", "incomplete_beta", "beta_designs.csv (huge)", kUlps, 1000},
+    {"kernels", "incomplete_beta density", "beta_designs.csv (huge)", kUlps, 1000},
+    {"kernels", "incomplete_beta", "beta_designs.csv (huge, normal approximation)", kUlps, 6e7},
 
-    // The log density's error is that of its terms (a - 1) ln x,
-    // (b - 1) ln(1 - x) and ln B(a, b): the double rounding of ln B
-    // dominates for large shapes (3e-9 at 1e7; ulp(ln B) = 1e-6 at 2e9).
+    // The log density as the relative error of the density: the direct
+    // form where its bound keeps within max(4.5e-13, 2^-52 |L|) (3.8e3 ulps,
+    // 8.4e-13, at L = -1.15e4, within 4 ulps of L), else the saddle-point
+    // form.
     {"beta", "beta_log_density (density)", "beta_tails.csv (a, b <= 1e3)", kUlps, 6000},
-    {"beta", "beta_log_density (density)", "beta_tails.csv (max(a, b) in (1e3, 1e7])", kUlps, 2.5e7},
-    {"beta", "beta_log_density (density)", "beta_tails.csv (max(a, b) > 1e7)", kUlps, 1e10},
-    // The continued fraction: the rounding of ln B passes into every log
-    // tail. Deep tails (the smaller below e^-708.4, underflowing in double)
-    // keep their relative accuracy: the error is absolute in the log, the
-    // log large.
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction)", kUlps, 1.2e10},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction)", kUlps, 1.2e10},
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (a, b <= 1e3)", kUlps, 1.5e4},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (a, b <= 1e3)", kUlps, 1.5e5},
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 4e7},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 4e7},
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 1.2e10},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 1.2e10},
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 5e4},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 5e4},
-    // Shapes of 1e6 and more, near the mean. The integral is the larger
-    // tail, L = ln(1 - s); its error, that of ln B(a, b) in the integrand
-    // (1e-7 at a = b = 1e8), is relative to s in both logs.
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (integration)", kUlps, 2e11},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (integration)", kUlps, 8e11},
-    // Shapes of 1e8 and 2e9: Paulson's cube-root approximation, whose
-    // error falls as 1/a.
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (normal approximation)", kUlps, 1.2e10},
+    {"beta", "beta_log_density (density)", "beta_tails.csv (max(a, b) in (1e3, 1e7])", kUlps, 6000},
+    {"beta", "beta_log_density (density)", "beta_tails.csv (max(a, b) > 1e7)", kUlps, 100},
+    // The continued fraction, in extended precision from a shape of 2^24 on,
+    // and near the mean of large shapes with its longer cap: the log
+    // density's error passes into every log tail (1.2e3 ulps at a log of
+    // 1e-2). Deep tails (the smaller below e^-708.4, underflowing in double)
+    // keep their relative accuracy.
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction)", kUlps, 1500},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction)", kUlps, 2000},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (a, b <= 1e3)", kUlps, 1000},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (a, b <= 1e3)", kUlps, 1000},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 1500},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 2000},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 60},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 2000},
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 1.5},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 1.5},
     // Small first shapes just above two standard deviations: the fraction
-    // on the other tail gives the larger tail, whose log next to 0 carries
-    // the rounding of the log density as an absolute error (4e-16, 1.7e6
-    // ulps at L = -1.2e-6), and the smaller, ln(1 - e^L), that error
-    // relative to it (2e-11 relative at a tail of 1.2e-6).
-    {"beta", "beta_log_tails log_lower", "beta_tails.csv (other tail's fraction)", kUlps, 3e6},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (other tail's fraction)", kUlps, 3e5},
+    // on the other tail gives the larger tail, and the smaller comes from
+    // the series.
+    {"beta", "beta_log_tails log_lower", "beta_tails.csv (other tail's fraction)", kUlps, 1},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (other tail's fraction)", kUlps, 1},
+    // Random designs by region: both logs, in absolute error up to a
+    // magnitude of 1024 and in ulps beyond, the bound max(1e-12, 4 ulps).
+    {"beta", "beta_log_tails logs", "beta_designs.csv (tiny) (|log| <= 1024)", kAbsolute, 1e-12},
+    {"beta", "beta_log_tails logs", "beta_designs.csv (tiny) (|log| > 1024)", kUlps, 4},
+    {"beta", "beta_log_tails logs", "beta_designs.csv (moderate) (|log| <= 1024)", kAbsolute, 1e-12},
+    {"beta", "beta_log_tails logs", "beta_designs.csv (moderate) (|log| > 1024)", kUlps, 4},
+    {"beta", "beta_log_tails logs", "beta_designs.csv (large) (|log| <= 1024)", kAbsolute, 1e-12},
+    {"beta", "beta_log_tails logs", "beta_designs.csv (large) (|log| > 1024)", kUlps, 4},
+    {"beta", "beta_log_tails logs", "beta_designs.csv (huge) (|log| <= 1024)", kAbsolute, 1e-12},
+    {"beta", "beta_log_tails logs", "beta_designs.csv (huge) (|log| > 1024)", kUlps, 4},
+    // The log density likewise: up to 1024 as the relative error of the
+    // density (4500 ulps), beyond in ulps of the log; shapes beyond the
+    // tails' limit to 1e308, a + b beyond DBL_MAX among them, from the
+    // saddle-point form.
+    {"beta", "beta_log_density (density)", "beta_designs.csv (tiny) (|log| <= 1024)", kUlps, 4500},
+    {"beta", "beta_log_density", "beta_designs.csv (tiny) (|log| > 1024)", kUlps, 4},
+    {"beta", "beta_log_density (density)", "beta_designs.csv (moderate) (|log| <= 1024)", kUlps, 4500},
+    {"beta", "beta_log_density", "beta_designs.csv (moderate) (|log| > 1024)", kUlps, 4},
+    {"beta", "beta_log_density (density)", "beta_designs.csv (large) (|log| <= 1024)", kUlps, 4500},
+    {"beta", "beta_log_density", "beta_designs.csv (large) (|log| > 1024)", kUlps, 4},
+    {"beta", "beta_log_density (density)", "beta_designs.csv (huge) (|log| <= 1024)", kUlps, 4500},
+    {"beta", "beta_log_density", "beta_designs.csv (huge) (|log| > 1024)", kUlps, 4},
+    {"beta", "beta_log_density (density)", "beta_density_designs.csv (|log| <= 1024)", kUlps, 4500},
+    {"beta", "beta_log_density", "beta_density_designs.csv (|log| > 1024)", kUlps, 4},
     // The searches stop on the change of p or of u = -ln(-ln x), not of x
     // (BetaDistributionTest.QuantileAgreesWithReference bounds the error
     // through the probability); above p = 1/2 the row measures 1 - x,
     // formed from an x near 1.
-    {"beta", "beta_distribution quantile", "beta_quantile.csv (p <= 1/2: x)", kUlps, 5e6},
+    {"beta", "beta_distribution quantile", "beta_quantile.csv (p <= 1/2: x)", kUlps, 2000},
     {"beta", "beta_distribution quantile", "beta_quantile.csv (p > 1/2: 1 - x)", kUlps, 2e11},
     // Requested 1e-13 relative; the worst, the scaled integral of e^-x
     // beyond 1e4 (about e^-10000), ends at a few times that.
@@ -149,6 +175,12 @@ constexpr Bound kBounds[] = {
     // absolute.
     {"function", "ZELD", "zeld_plans.csv (AOQ >= 1e-9)", kUlps, 2.5e4},
     {"function", "ZELD", "zeld_plans.csv (AOQ < 1e-9)", kAbsolute, 6e-20},
+    // Plans with samples from 1e4 to 2e6 (tools/make_beta_region_references.py):
+    // the binomial tails from the fraction (2e-13), and beyond 7e5 items
+    // near the means of the counts from Paulson's approximation (6.8e-10
+    // relative, 3e6 ulps, at n1 = 1.2e6, n2 = 1.3e6).
+    {"function", "ZELD", "zeld_large_plans.csv (n1, n2 <= 7e5)", kUlps, 1500},
+    {"function", "ZELD", "zeld_large_plans.csv (n1 or n2 > 7e5)", kUlps, 6e6},
 
     // The plan report against exact binomial sums: the requirement is 1e-12
     // relative (9007 ulps), or 1e-15 absolute for a probability below 1e-3

@@ -1,7 +1,9 @@
 #include "tools/accuracy/kernel_rows.hpp"
 
+#include <cfloat>
 #include <cmath>
 
+#include "kernels/beta_fraction.hpp"
 #include "kernels/constants.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
@@ -122,6 +124,68 @@ Row measure_beta_density(const reference::Table& t) {
       });
 }
 
+bool normal_approximation_taken(double x, double a, double b) {
+  constexpr double kTolerance = 0x1.0000000000002p-50;  // incomplete_beta's
+  if (!vorlanx::paulson_applies(a, b)) return false;
+  const bool upper = 1.0 - x < 1.0 && vorlanx::upper_tail_first(x, a, b);
+  const double p = upper ? b : a, q = upper ? a : b, y = upper ? 1.0 - x : x;
+  const double one_minus_y = upper ? x : 1.0 - x;
+  const double s = p < 1.0 ? p + 1.0 : p;
+  if (s >= vorlanx::kExtendedFractionShape || q >= vorlanx::kExtendedFractionShape) {
+    long double f;
+    return !vorlanx::beta_continued_fraction_extended(s, q, y, one_minus_y, kTolerance,
+                                                      vorlanx::kFractionPassLimit, &f);
+  }
+  double f;
+  return !vorlanx::beta_continued_fraction(s, q, y, one_minus_y, kTolerance, &f);
+}
+
+namespace {
+
+// One row over a design: the routine's value against e^column, where that
+// is a normal double.
+template <typename Evaluate>
+Row measure_design(const std::string& routine, const reference::Table& t, const char* column,
+                   Evaluate evaluate) {
+  Row row(routine, set_name(t));
+  for (const auto& r : t.rows) {
+    const long double exact = std::exp(r.extended(column));
+    if (!(exact >= DBL_MIN && exact <= DBL_MAX)) continue;
+    row.add(evaluate(r), exact,
+            where(r, "x=" + r.text("x") + " a=" + r.text("a") + " b=" + r.text("b")));
+  }
+  return row;
+}
+
+}  // namespace
+
+reference::Table incomplete_beta_design(const reference::Table& t, const std::string& region,
+                                        bool normal) {
+  return reference::select(
+      t,
+      [region, normal](const reference::Row& r) {
+        return r.text("region") == region &&
+               normal_approximation_taken(r.number("x"), r.number("a"), r.number("b")) == normal;
+      },
+      " (" + region + (normal ? ", normal approximation)" : ")"));
+}
+
+Row measure_incomplete_beta_design(const reference::Table& t) {
+  return measure_design("incomplete_beta", t, "log_lower", [](const reference::Row& r) {
+    double result = -2, density = -2;
+    vorlanx::incomplete_beta(r.number("x"), r.number("a"), r.number("b"), &result, &density);
+    return result;
+  });
+}
+
+Row measure_beta_density_design(const reference::Table& t) {
+  return measure_design("incomplete_beta density", t, "log_density", [](const reference::Row& r) {
+    double result = -2, density = -2;
+    vorlanx::incomplete_beta(r.number("x"), r.number("a"), r.number("b"), &result, &density);
+    return density;
+  });
+}
+
 Row measure_binomial_upper_tail(const reference::Table& t) {
   return measure("incomplete_beta binomial P(D>=k)", t, {"n", "k", "p"}, "upper",
                  [](const reference::Row& r) {
@@ -149,6 +213,14 @@ const Registration kernels(1, "kernels", [](Context& c) {
                              c.table("incomplete_beta_fallback.csv")}) {
     c.add(measure_incomplete_beta(shapes));
     c.add(measure_beta_density(shapes));
+  }
+  const auto designs = c.table("beta_designs.csv");
+  for (const char* region : {"tiny", "moderate", "large", "huge"}) {
+    const auto fraction = incomplete_beta_design(designs, region, false);
+    c.add(measure_incomplete_beta_design(fraction));
+    c.add(measure_beta_density_design(fraction));
+    const auto normal = incomplete_beta_design(designs, region, true);
+    if (!normal.rows.empty()) c.add(measure_incomplete_beta_design(normal));
   }
   const auto binomial = c.table("binomial_tails.csv");
   c.add(measure_binomial_upper_tail(up_to_1000_trials(binomial)));

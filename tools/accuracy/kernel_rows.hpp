@@ -22,6 +22,23 @@ Row measure_incomplete_beta(const reference::Table& table);
 Row measure_beta_density(const reference::Table& table);
 Row measure_binomial_upper_tail(const reference::Table& table);  // binomial_tails.csv
 
+// Whether incomplete_beta takes Paulson's approximation at (x, a, b): where
+// it applies and the fraction on the tail that upper_tail_first chooses
+// does not settle (in double below kExtendedFractionShape, in extended
+// from there on, as incomplete_beta runs it; the complement of the upper
+// tail's y taken as x).
+bool normal_approximation_taken(double x, double a, double b);
+
+// beta_designs.csv (tools/make_beta_region_references.py): I = e^log_lower
+// where it is a normal double, the density e^log_density likewise.
+Row measure_incomplete_beta_design(const reference::Table& table);
+Row measure_beta_density_design(const reference::Table& table);
+// The rows of one region of beta_designs.csv, apart from those where
+// incomplete_beta takes Paulson's normal approximation (normal = false), or
+// only those (true).
+reference::Table incomplete_beta_design(const reference::Table& table, const std::string& region,
+                                        bool normal);
+
 // Named subsets of log_gamma.csv (relative error where |ln Gamma| >= 1,
 // absolute near its zeros at 1 and 2), incomplete_beta.csv and
 // binomial_tails.csv.
