@@ -102,7 +102,8 @@ class Disagree(ArithmeticError):
 def agreed(compute, *args, scale=0):
     """compute(*args) (a tuple of mpf, or None for no truth) at both
     precisions; the values at the higher once every pair agrees to 1e-25 of
-    its magnitude or of `scale` (the size of terms that cancelled)."""
+    its magnitude or of `scale` (the size of terms that cancelled; 1 for a
+    logarithm, which is measured absolutely)."""
     results = []
     for dps in PRECISIONS:
         with mp.workdps(dps):
@@ -138,7 +139,7 @@ def ref_power(x, y):
 
 
 def ref_log_gamma(x):
-    return agreed(lambda: (mp.loggamma(mpf(x)),))
+    return agreed(lambda: (mp.loggamma(mpf(x)),), scale=1)
 
 
 def ref_log_gamma_correction(x):
@@ -170,7 +171,7 @@ def ref_log_beta(a, b):
         with mp.workdps(mp.dps + extra_digits(log_gamma_size(a) + log_gamma_size(b))):
             value = mp.fsum(log_beta_terms(a, b))
         return (+value,)
-    return agreed(compute)
+    return agreed(compute, scale=1)
 
 
 def ref_erf(x):
@@ -277,7 +278,7 @@ def ref_log_normal_tails(x):
     def compute():
         lower, upper = normal_log_tails_mp(x)
         return (lower, upper, normal_log_density(x))
-    return agreed(compute)
+    return agreed(compute, scale=1)
 
 
 def ref_mills_ratio(x):
@@ -288,6 +289,9 @@ def ref_normal_quantile(p):
     """The root of Phi(z) = p by bisection on the log of the tail that
     holds p (the upper one above 1/2). Measured relative to z: p - 1/2 is
     exact near 1/2, so that z has all its digits there too."""
+    if p == 0.5:
+        return (mpf(0),)
+
     def compute():
         P = mpf(p)
         upper = P > 0.5
@@ -297,7 +301,7 @@ def ref_normal_quantile(p):
             return target - mp.log(upper_tail(z)) if upper else mp.log(lower_tail(z)) - target
         spread = mp.sqrt(-2 * target) + 3
         return (bisect(excess, -spread, spread),)
-    return agreed(compute, scale=mpf(10) ** -300)
+    return agreed(compute)
 
 
 def bisect(increasing, low, high):
@@ -332,7 +336,7 @@ def ref_log_one_minus_exp(L):
     def compute():
         L_ = mpf(L)
         return (mp.log(-mp.expm1(L_)) if L_ > -LN2 else mp.log1p(-mp.exp(L_)),)
-    return agreed(compute, scale=mpf(10) ** -300)
+    return agreed(compute, scale=1)
 
 
 def components(mixture):
@@ -597,6 +601,23 @@ def mixture_quantile_case(narrow, probability):
     return draw
 
 
+def zero_deviation_tail(rng):
+    """A zero deviation at the smallest (or largest) mean, |mean| up to 1e3,
+    the other components 40 to 50 beyond it (their deviations at most 1),
+    and p in its far tail, 3 to 35 (above: 3 to 8, which 1 - p resolves)
+    of the narrowest deviation from the mean: there ln F changes by more
+    than the search's 1e-5 between adjacent doubles."""
+    parts = mixture(rng, 0.0)
+    mean = signed(rng, lu(rng, 1.0, 1e3))
+    below = rng.random() < 0.5
+    step = (parts[0][0], mean, 0.0)
+    others = [(w, mean + rng.uniform(40.0, 50.0) * (1 if below else -1), rng.uniform(1e-3, 1.0))
+              for w, _, _ in parts[1:]]
+    z = rng.uniform(3.0, 35.0 if below else 8.0)
+    tail = parts[0][0] * 0.5 * math.erfc(z / math.sqrt(2.0))
+    return (tail if below else 1.0 - tail, [step] + others)
+
+
 def large_plan(rng):
     """A plan with samples from 1e4 to 1e6 items, p log-uniform in
     [1e-4, 0.3], the acceptance numbers near the samples' means."""
@@ -708,6 +729,8 @@ REGIONS = [
     ("normal_quantile", "p below 1e-16 (log-uniform to 1e-320)", 200, first(lambda r: lu(r, 1e-320, 1e-16))),
     ("inverse_gaussian_cdf", "x and lambda log-uniform in [1e-3, 1e3]", 300,
      lambda r: (lu(r, 1e-3, 1e3), lu(r, 1e-3, 1e3))),
+    ("inverse_gaussian_cdf", "lambda from 1e3 to 1e6, x within 8 sd of 1", 200,
+     lambda r: (lambda lam: (1.0 + r.uniform(-8.0, 8.0) / math.sqrt(lam), lam))(lu(r, 1e3, 1e6))),
     ("inverse_gaussian_cdf", "lambda from 1e6 to 1e15, x within 8 sd of 1", 300,
      lambda r: (lambda lam: (1.0 + r.uniform(-8.0, 8.0) / math.sqrt(lam), lam))(lu(r, 1e6, 1e15))),
     ("inverse_gaussian_cdf", "lambda from 1e15 to 1e300, x within 8 sd of 1", 100,
@@ -722,6 +745,8 @@ REGIONS = [
      mixture_quantile_case(0.0, quantile_probability)),
     ("normal_mixture quantile", "with a zero or narrow component", 200,
      mixture_quantile_case(0.3, lambda r: r.uniform(0.0, 1.0) or 0.5)),
+    ("normal_mixture quantile", "a zero deviation at an end, p in its far tail", 100,
+     zero_deviation_tail),
     ("ZELD", "plans with samples up to 5000", 200, zeld_case(random_plan)),
     ("ZELD", "large plans (samples 1e4 to 1e6)", 30, zeld_case(large_plan)),
 ]
