@@ -19,7 +19,9 @@ using vorlanx::log_one_minus_exp;
 
 // L at or above 0, up to +inf and extended values beyond the double range,
 // gives kLogZero; L far below -746, down to -inf, gives 0; a NaN passes on.
-// None of them raises an exception on the way to the double e^L.
+// L just below 0, down to the least subnormal and to extended values below
+// the double range, gives the finite ln(-L) of its tiny tail. None of them
+// raises an exception on the way to the double e^L or to 2^t - 1.
 TEST(LogOneMinusExp, HostileLogProbabilitiesRaiseNothing) {
   const struct {
     long double log_probability;
@@ -33,8 +35,10 @@ TEST(LogOneMinusExp, HostileLogProbabilitiesRaiseNothing) {
       {4.9406564584124654e-324, exactly(kLogZero)},
       {0.0L, exactly(kLogZero)},
       {-0.0L, exactly(kLogZero)},
-      {-1e-20L, exactly(kLogZero)},  // e^L rounds to 1
-      {-1e-10L, near(logl(-expm1l(-1e-10L)), 1e-6L)},
+      {-1e-20L, near(logl(1e-20L), 0x1p-52L)},  // e^L rounds to 1 in double; within an ulp
+      {-4.9406564584124654e-324L, near(logl(4.9406564584124654e-324L), 0x1p-52L)},
+      {-1e-4000L, near(logl(1e-4000L), 0x1p-52L)},
+      {-1e-10L, near(logl(-expm1l(-1e-10L)), 0x1p-52L)},
       {logl(0.25L), near(logl(0.75L), 1e-16L)},
       {-746.5L, exactly(0.0)},
       {-DBL_MAX, exactly(0.0)},
