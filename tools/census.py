@@ -66,16 +66,16 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(TOOLS, "..")
 sys.path.insert(0, TOOLS)
 from make_beta_references import AFFORDABLE_TERMS, Unaffordable, quantile_root  # noqa: E402
-from make_beta_references import agree as beta_agree  # noqa: E402
+from make_beta_references import check as beta_check  # noqa: E402
 from make_beta_references import log_tail as beta_log_tail  # noqa: E402
 from make_beta_references import series_terms as beta_series_terms  # noqa: E402
 from make_beta_references import small_from_large as beta_small_from_large  # noqa: E402
-from make_kernel_references import log_uniform  # noqa: E402
+from make_normal_references import NARROWEST_DEVIATION, lower_tail, mills, upper_tail  # noqa: E402
 from make_normal_references import inverse_gaussian as inverse_gaussian_mp  # noqa: E402
-from make_normal_references import lower_tail, mills, upper_tail  # noqa: E402
 from make_normal_references import log_density as normal_log_density  # noqa: E402
 from make_normal_references import log_tails as normal_log_tails_mp  # noqa: E402
-from make_zeld_references import acceptance, random_plan, valid  # noqa: E402
+from make_zeld_references import random_plan  # noqa: E402
+from reference_helpers import bisect, log_uniform, plan_acceptance, valid_plan  # noqa: E402
 
 EVALUATOR = os.path.join(ROOT, "build", "native", "census_eval")
 CACHE = os.path.join(ROOT, "build", "census")
@@ -86,10 +86,6 @@ REFERENCE_SECONDS = 60
 AGREEMENT = mpf("1e-25")
 BOUND = 1e-12
 DBL_MIN = 2.0 ** -1022
-# A standard deviation below this is raised to it by the mixture routines
-# (a zero deviation is a step smoothed over ~1e-8): the references describe
-# that function.
-NARROWEST_DEVIATION = 1.053671212772351e-08
 LN2 = math.log(2.0)
 
 
@@ -213,14 +209,15 @@ def beta_tails_or_none(x, a, b):
     where the smaller tail's series is too long, both from the larger one's
     with the digits the cancellation costs. None where neither series is
     affordable."""
-    costs = {False: beta_series_terms(x, a, b), True: beta_series_terms(1 - x, b, a)}
+    costs = {upper: beta_series_terms(x, a, b, upper) for upper in (False, True)}
     cheap = min(costs, key=costs.get)
     if costs[cheap] > AFFORDABLE_TERMS:
         return None
     small_upper = cheap if beta_log_tail(x, a, b, cheap, 30) < -LN2 else not cheap
     try:
         if costs[small_upper] <= AFFORDABLE_TERMS:
-            small = beta_agree([beta_log_tail(x, a, b, small_upper, dps) for dps in (50, 70)])
+            small = beta_check.compare(*[beta_log_tail(x, a, b, small_upper, dps)
+                                         for dps in (50, 70)])
             with mp.workdps(PRECISIONS[-1]):
                 large = mp.log1p(-mp.exp(small))
         else:
@@ -300,26 +297,17 @@ def ref_normal_quantile(p):
         def excess(z):  # increasing in z
             return target - mp.log(upper_tail(z)) if upper else mp.log(lower_tail(z)) - target
         spread = mp.sqrt(-2 * target) + 3
-        return (bisect(excess, -spread, spread),)
+        return (root_of(excess, -spread, spread),)
     return agreed(compute)
 
 
-def bisect(increasing, low, high):
-    """The root of an increasing function on [low, high] to 10^-(dps - 3)
-    relative (or 10^-(dps + 300) absolute, for a root at 0)."""
+def root_of(increasing, low, high):
+    """The root of an increasing function on [low, high] by bisection, to
+    10^-(dps - 3) relative (10^-(dps + 297) absolute at 0)."""
     low, high = mpf(low), mpf(high)
-    if not (increasing(low) <= 0 <= increasing(high)):
+    if not (increasing(low) <= 0 < increasing(high)):
         raise ArithmeticError("no bracket")
-    floor = mpf(10) ** -(mp.dps + 300)
-    while high - low > mpf(10) ** -(mp.dps - 3) * max(abs(low), abs(high)) and high - low > floor:
-        middle = (low + high) / 2
-        if middle == low or middle == high:
-            break
-        if increasing(middle) > 0:
-            high = middle
-        else:
-            low = middle
-    return (low + high) / 2
+    return bisect(increasing, low, high, mpf(10) ** -(mp.dps - 3), floor=mpf(10) ** -300)
 
 
 def ref_inverse_gaussian_cdf(x, lam):
@@ -380,7 +368,7 @@ def ref_mixture_quantile(p, mixture):
             return target - mp.log(up) if upper else mp.log(lower) - target
         spread = mp.sqrt(-2 * target) + 3
         parts = components(mixture)
-        x = bisect(excess, min(m - spread * s for _, m, s in parts),
+        x = root_of(excess, min(m - spread * s for _, m, s in parts),
                    max(m + spread * s for _, m, s in parts))
         density = mixture_sums(mixture, x)[2]
         return (x, min(P, 1 - P) / density)
@@ -390,7 +378,7 @@ def ref_mixture_quantile(p, mixture):
 
 def ref_zeld(option, N, c1, r1, c2, n1, n2, p):
     def compute():
-        values = acceptance(int(N), int(c1), int(r1), int(c2), int(n1), int(n2), p)
+        values = plan_acceptance(int(N), int(c1), int(r1), int(c2), int(n1), int(n2), p)
         return (values[2] if option == "REP" else values[3],)
     return agreed(compute)
 
@@ -635,7 +623,7 @@ def large_plan(rng):
             continue
         N = int((n1 + n2) * lu(rng, 1.0, 10.0))
         plan = (N, c1, r1, c2, n1, n2, p)
-        if valid(*plan):
+        if valid_plan(*plan):
             return plan
 
 
