@@ -2,7 +2,7 @@
 """census: where the library stands, routine by routine and region by region.
 
     tools/census.py [--points N] [--seed S] [--routines NAME,...] [--regions TEXT]
-                    [--jobs J] [--worst K] [--no-cache]
+                    [--jobs J] [--worst K] [--no-cache] [--evaluator PATH]
 
 Runs random designs (fixed seeds) over every routine of the library against
 mpmath and prints, per routine and region, the points, the status counts
@@ -37,7 +37,8 @@ series, direct sums, bisection on the tail that holds p), and cached in
 build/census/ by routine, reference version and input, so that a rerun
 computes only what is new. The library runs in build/native/census_eval
 (tools/census_eval.cpp, built by scripts/build): the routines linked in,
-ZELD through the loaded vorlanx.so.
+ZELD through the loaded vorlanx.so; --evaluator names another build's, so
+that two versions are measured on the same points.
 
 A region is one line of REGIONS below: the routine, its name and its draw,
 a function of a random.Random that returns the routine's arguments (add
@@ -532,7 +533,7 @@ def power_spread(rng):
 
 
 def power_near_one(rng):
-    d = lu(rng, 1e-16, 1e-2)
+    d = lu(rng, 2.3e-16, 1e-2)  # from 1 +- 2^-52 on: x is not 1
     x = 1.0 + signed(rng, d)
     return (x, rng.uniform(-700.0, 700.0) / math.log(x))
 
@@ -603,6 +604,8 @@ def zero_deviation_tail(rng):
               for w, _, _ in parts[1:]]
     z = rng.uniform(3.0, 35.0 if below else 8.0)
     tail = parts[0][0] * 0.5 * math.erfc(z / math.sqrt(2.0))
+    if not below and 1.0 - tail == 1.0:  # a small weight: 3 deviations out, which 1 - p holds
+        tail = parts[0][0] * 0.5 * math.erfc(3.0 / math.sqrt(2.0))
     return (tail if below else 1.0 - tail, [step] + others)
 
 
@@ -777,9 +780,9 @@ def parse_value(text):
     return sign * mpf(mantissa) * mpf(2) ** (int(exponent) - 4 * len(fraction))
 
 
-def run_evaluator(calls):
+def run_evaluator(evaluator, calls):
     lines = "".join(evaluator_line(routine, args) + "\n" for routine, args in calls)
-    out = subprocess.run([EVALUATOR], input=lines, capture_output=True, text=True, check=True)
+    out = subprocess.run([evaluator], input=lines, capture_output=True, text=True, check=True)
     results = []
     for line in out.stdout.splitlines():
         words = line.split()
@@ -1019,9 +1022,11 @@ def main():
                         help="reference processes (default 8)")
     parser.add_argument("--worst", type=int, default=3, help="worst inputs shown per output")
     parser.add_argument("--no-cache", action="store_true", help="recompute every reference")
+    parser.add_argument("--evaluator", default=EVALUATOR,
+                        help="the evaluator of another build (default build/native/census_eval)")
     options = parser.parse_args()
-    if not os.path.exists(EVALUATOR):
-        sys.exit("census: %s is missing: run scripts/build" % EVALUATOR)
+    if not os.path.exists(options.evaluator):
+        sys.exit("census: %s is missing: run scripts/build" % options.evaluator)
     chosen = set(options.routines.split(",")) if options.routines else set(ROUTINES)
     unknown = chosen - set(ROUTINES)
     if unknown:
@@ -1031,7 +1036,7 @@ def main():
 
     designs = [(r, name, draw_points(r, name, count, options.seed)) for r, name, count in regions]
     everything = [(r, args) for r, _, points in designs for args in points]
-    outcomes = run_evaluator(everything)
+    outcomes = run_evaluator(options.evaluator, everything)
     truths = references(everything, options.jobs, not options.no_cache)
 
     print("census of the library against mpmath: seed %s, %d points in %d regions"
