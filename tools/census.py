@@ -71,12 +71,15 @@ from make_beta_references import check as beta_check  # noqa: E402
 from make_beta_references import log_tail as beta_log_tail  # noqa: E402
 from make_beta_references import series_terms as beta_series_terms  # noqa: E402
 from make_beta_references import small_from_large as beta_small_from_large  # noqa: E402
-from make_normal_references import NARROWEST_DEVIATION, lower_tail, mills, upper_tail  # noqa: E402
+from make_normal_references import NARROWEST_DEVIATION, lower_tail, mills, mixture_log_tails  # noqa: E402
+from make_normal_references import mixture_quantile, mixture_tails, parts, quantile  # noqa: E402
+from make_normal_references import quantile_probability, random_mixture, upper_tail  # noqa: E402
+from make_normal_references import zero_deviation_mixture  # noqa: E402
 from make_normal_references import inverse_gaussian as inverse_gaussian_mp  # noqa: E402
 from make_normal_references import log_density as normal_log_density  # noqa: E402
 from make_normal_references import log_tails as normal_log_tails_mp  # noqa: E402
 from make_zeld_references import random_plan  # noqa: E402
-from reference_helpers import bisect, log_uniform, plan_acceptance, valid_plan  # noqa: E402
+from reference_helpers import log_uniform, plan_acceptance, valid_plan  # noqa: E402
 
 EVALUATOR = os.path.join(ROOT, "build", "native", "census_eval")
 CACHE = os.path.join(ROOT, "build", "census")
@@ -284,31 +287,10 @@ def ref_mills_ratio(x):
 
 
 def ref_normal_quantile(p):
-    """The root of Phi(z) = p by bisection on the log of the tail that
-    holds p (the upper one above 1/2). Measured relative to z: p - 1/2 is
-    exact near 1/2, so that z has all its digits there too."""
-    if p == 0.5:
-        return (mpf(0),)
-
-    def compute():
-        P = mpf(p)
-        upper = P > 0.5
-        target = mp.log(1 - P) if upper else mp.log(P)
-
-        def excess(z):  # increasing in z
-            return target - mp.log(upper_tail(z)) if upper else mp.log(lower_tail(z)) - target
-        spread = mp.sqrt(-2 * target) + 3
-        return (root_of(excess, -spread, spread),)
-    return agreed(compute)
-
-
-def root_of(increasing, low, high):
-    """The root of an increasing function on [low, high] by bisection, to
-    10^-(dps - 3) relative (10^-(dps + 297) absolute at 0)."""
-    low, high = mpf(low), mpf(high)
-    if not (increasing(low) <= 0 < increasing(high)):
-        raise ArithmeticError("no bracket")
-    return bisect(increasing, low, high, mpf(10) ** -(mp.dps - 3), floor=mpf(10) ** -300)
+    """The root of Phi(z) = p by the normal generator's Newton's method on
+    the log of the tail that holds p, from a bisection. Measured relative to
+    z: p - 1/2 is exact near 1/2, so that z has all its digits there too."""
+    return agreed(lambda: (quantile(p),))
 
 
 def ref_inverse_gaussian_cdf(x, lam):
@@ -328,52 +310,21 @@ def ref_log_one_minus_exp(L):
     return agreed(compute, scale=1)
 
 
-def components(mixture):
-    return [(mpf(w), mpf(m), mpf(max(s, NARROWEST_DEVIATION))) for w, m, s in mixture]
-
-
-def mixture_sums(mixture, x):
-    """(F, 1 - F, f) at x, each tail summed directly."""
-    x = mpf(x)
-    lower = upper = density = mpf(0)
-    for w, m, s in components(mixture):
-        z = (x - m) / s
-        lower += w * lower_tail(z)
-        upper += w * upper_tail(z)
-        density += w / s * mp.exp(normal_log_density(z))
-    return lower, upper, density
-
-
 def ref_mixture_tails(x, mixture):
-    """The log of each tail from its own sum while that is the smaller one,
-    else log1p of minus the other, which holds all the digits then; a log
-    near 0 is measured absolutely, and the precisions must agree so."""
-    def compute():
-        lower, upper, density = mixture_sums(mixture, x)
-        log_lower = mp.log(lower) if lower <= upper else mp.log1p(-upper)
-        log_upper = mp.log(upper) if upper <= lower else mp.log1p(-lower)
-        return (log_lower, log_upper, mp.log(density))
-    return agreed(compute, scale=1)
+    """The normal generator's: the log of each tail from its own sum while
+    that is the smaller one, else log1p of minus the other; a log near 0 is
+    measured absolutely, and the precisions must agree so."""
+    return agreed(lambda: mixture_log_tails(parts(*zip(*mixture)), x), scale=1)
 
 
 def ref_mixture_quantile(p, mixture):
-    """The root of F(x) = p by bisection on the log of the tail that holds
-    p; the weights sum to 1 exactly, so that F = 1 - (1 - F)."""
-    def compute():
-        P = mpf(p)
-        upper = P > 0.5
-        target = mp.log(1 - P) if upper else mp.log(P)
-
-        def excess(x):
-            lower, up, _ = mixture_sums(mixture, x)
-            return target - mp.log(up) if upper else mp.log(lower) - target
-        spread = mp.sqrt(-2 * target) + 3
-        parts = components(mixture)
-        x = root_of(excess, min(m - spread * s for _, m, s in parts),
-                   max(m + spread * s for _, m, s in parts))
-        density = mixture_sums(mixture, x)[2]
-        return (x, min(P, 1 - P) / density)
-    x, scale = agreed(compute, scale=mpf(10) ** -20)
+    """The root of F(x) = p by the normal generator's bisection on the log
+    of the tail that holds p (the weights sum to 1 exactly, so that
+    F = 1 - (1 - F)), with its scale min(p, 1 - p)/f(x)."""
+    components = parts(*zip(*mixture))
+    x = agreed(lambda: (mixture_quantile(components, p),), scale=mpf(10) ** -20)[0]
+    with mp.workdps(PRECISIONS[-1]):
+        scale = min(mpf(p), 1 - mpf(p)) / mixture_tails(components, x)[2]
     return ((x, scale),)
 
 
@@ -415,12 +366,12 @@ ROUTINES = {
     "log_normal_tails": Routine([("ln Phi", "log"), ("ln(1 - Phi)", "log"), ("ln phi", "log")],
                                 ref_log_normal_tails),
     "mills_ratio": Routine([("R", "rel")], ref_mills_ratio),
-    "normal_quantile": Routine([("z", "rel")], ref_normal_quantile),
+    "normal_quantile": Routine([("z", "rel")], ref_normal_quantile, version=2),
     "inverse_gaussian_cdf": Routine([("F", "rel")], ref_inverse_gaussian_cdf),
     "log_one_minus_exp": Routine([("ln(1 - e^L)", "log")], ref_log_one_minus_exp),
     "normal_mixture tails": Routine([("ln F", "log"), ("ln(1 - F)", "log"), ("ln f", "log")],
-                                    ref_mixture_tails, evaluator="mixture_tails"),
-    "normal_mixture quantile": Routine([("x", "root")], ref_mixture_quantile,
+                                    ref_mixture_tails, version=2, evaluator="mixture_tails"),
+    "normal_mixture quantile": Routine([("x", "root")], ref_mixture_quantile, version=2,
                                        evaluator="mixture_quantile"),
     "ZELD": Routine([("AOQ", "rel")], ref_zeld, evaluator="zeld"),
 }
@@ -499,16 +450,6 @@ def beyond_int_shapes(rng):
     return lu(rng, 2.2e9, 1e300), lu(rng, 1e-3, 1e300)
 
 
-def quantile_probability(rng):
-    """p log-uniform towards 0 (1e-300) and 1 (1 - 1e-15), or uniform."""
-    draw = rng.random()
-    if draw < 0.35:
-        return lu(rng, 1e-300, 0.5)
-    if draw < 0.7:
-        return 1.0 - lu(rng, 1e-15, 0.5)
-    return rng.uniform(0.0, 1.0)
-
-
 def beta_quantile_outside(rng):
     """A quantile below the search's x_low (2.2e-293) or above its x_high
     (1 - 1.1e-14): p from the leading term of the tail at a chosen root."""
@@ -548,30 +489,10 @@ def near_one_or_two(rng):
     return ((1.0 if rng.random() < 0.5 else 2.0) + signed(rng, lu(rng, 1e-16, 1e-2)),)
 
 
-def mixture(rng, narrow):
-    """1 to 4 components: weights dyadic (multiples of 2^-20, summing to 1
-    exactly), means uniform in [-5, 5], deviations log-uniform in
-    [1e-3, 1e2]; each component narrow with probability `narrow` (a zero
-    deviation, or one log-uniform in [1e-12, 1e-7]), at least one when
-    narrow > 0. Flattened as (n, w1, m1, s1, ...)."""
-    n = rng.randint(1, 4)
-    cuts = sorted(rng.randint(1, (1 << 20) - 1) for _ in range(n - 1))
-    weights = [(hi - lo) / float(1 << 20) for lo, hi in zip([0] + cuts, cuts + [1 << 20])]
-    forced = rng.randrange(n) if narrow > 0 else -1
-    parts = []
-    for k in range(n):
-        if k == forced or rng.random() < narrow:
-            sd = 0.0 if rng.random() < 0.5 else lu(rng, 1e-12, 1e-7)
-        else:
-            sd = lu(rng, 1e-3, 1e2)
-        parts.append((weights[k], rng.uniform(-5.0, 5.0), sd))
-    return parts
-
-
-def mixture_point(rng, parts, far):
+def mixture_point(rng, mixture, far):
     """x = mu + z sigma of a random component, |z| up to 10 (or far out,
     log-uniform from 10 to 1e4)."""
-    w, m, s = parts[rng.randrange(len(parts))]
+    w, m, s = mixture[rng.randrange(len(mixture))]
     s = max(s, NARROWEST_DEVIATION)
     z = signed(rng, lu(rng, 10.0, 1e4)) if far else rng.uniform(-10.0, 10.0)
     return m + z * s
@@ -579,34 +500,15 @@ def mixture_point(rng, parts, far):
 
 def mixture_tails_case(narrow, far):
     def draw(rng):
-        parts = mixture(rng, narrow)
-        return (mixture_point(rng, parts, far), parts)
+        mixture = random_mixture(rng, narrow)
+        return (mixture_point(rng, mixture, far), mixture)
     return draw
 
 
 def mixture_quantile_case(narrow, probability):
     def draw(rng):
-        return (probability(rng), mixture(rng, narrow))
+        return (probability(rng), random_mixture(rng, narrow))
     return draw
-
-
-def zero_deviation_tail(rng):
-    """A zero deviation at the smallest (or largest) mean, |mean| up to 1e3,
-    the other components 40 to 50 beyond it (their deviations at most 1),
-    and p in its far tail, 3 to 35 (above: 3 to 8, which 1 - p resolves)
-    of the narrowest deviation from the mean: there ln F changes by more
-    than the search's 1e-5 between adjacent doubles."""
-    parts = mixture(rng, 0.0)
-    mean = signed(rng, lu(rng, 1.0, 1e3))
-    below = rng.random() < 0.5
-    step = (parts[0][0], mean, 0.0)
-    others = [(w, mean + rng.uniform(40.0, 50.0) * (1 if below else -1), rng.uniform(1e-3, 1.0))
-              for w, _, _ in parts[1:]]
-    z = rng.uniform(3.0, 35.0 if below else 8.0)
-    tail = parts[0][0] * 0.5 * math.erfc(z / math.sqrt(2.0))
-    if not below and 1.0 - tail == 1.0:  # a small weight: 3 deviations out, which 1 - p holds
-        tail = parts[0][0] * 0.5 * math.erfc(3.0 / math.sqrt(2.0))
-    return (tail if below else 1.0 - tail, [step] + others)
 
 
 def large_plan(rng):
@@ -737,7 +639,7 @@ REGIONS = [
     ("normal_mixture quantile", "with a zero or narrow component", 200,
      mixture_quantile_case(0.3, lambda r: r.uniform(0.0, 1.0) or 0.5)),
     ("normal_mixture quantile", "a zero deviation at an end, p in its far tail", 100,
-     zero_deviation_tail),
+     zero_deviation_mixture),
     ("ZELD", "plans with samples up to 5000", 200, zeld_case(random_plan)),
     ("ZELD", "large plans (samples 1e4 to 1e6)", 30, zeld_case(large_plan)),
 ]
