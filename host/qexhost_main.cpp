@@ -23,6 +23,7 @@
 #include "host/number_text.hpp"
 #include "host/rejection.hpp"
 #include "host/session.hpp"
+#include "host/zeld_arguments.hpp"
 #include "module/registration.hpp"
 
 #if defined(_WIN32)
@@ -42,14 +43,10 @@ constexpr int kExitUsage = 2;
 constexpr int kExitIo = 3;
 constexpr int kExitModule = 4;
 
-constexpr int kNumberCount = 7;                 // N, c1, r1, c2, n1, n2, p
-constexpr int kPlanNumbers = kNumberCount - 1;  // all but p
 constexpr int kMinCurvePoints = 2;
 constexpr int kMaxCurvePoints = 1000000;
 constexpr size_t kOutputBuffer = size_t{1} << 16;
 const char* const kBatchFunction = "ZELD";
-const char* const kArgumentNames[1 + kNumberCount] = {"option", "N",  "c1", "r1",
-                                                      "c2",     "n1", "n2", "p"};
 
 // A curve shows its progress on a terminal once it has run this long;
 // QEXHOST_PROGRESS_AFTER (seconds) sets another delay.
@@ -112,7 +109,7 @@ std::string default_module_path() {
 
 // An option text and seven numbers: the arguments that Host::evaluate passes.
 bool takes_zeld_arguments(const qexhost::RegisteredFunction& function) {
-  if (function.argument_count != 1 + kNumberCount) return false;
+  if (function.argument_count != vorlanx::kZeldArgumentCount) return false;
   for (int j = 0; j < function.argument_count; ++j) {
     const uint32_t kind = j == 0 ? vorlanx::kArgumentKindText : vorlanx::kArgumentKindNumber;
     if (function.argument_kinds[j] != kind) return false;
@@ -167,14 +164,15 @@ int describe(const qexhost::Session& session) {
   return kExitDone;
 }
 
-// The numbers of a command line, arguments `first` on of the function
-// (numbered from 0, the option being 0); false with a message for one that
-// is not a number.
-bool parse_numbers(char** arguments, int count, int first, double* numbers) {
-  for (int j = 0; j < count; ++j) {
-    if (!qexhost::parse_number(arguments[j], &numbers[j])) {
-      usage_error("argument " + std::to_string(first + j + 1) + " (" + kArgumentNames[first + j] +
-                  ") is not a number: \"" + arguments[j] + "\"");
+// The numbers of a command line, texts[0] N and on up to argument `last`
+// (qexhost::kN2 or qexhost::kFraction), into *arguments; false with a
+// message for one that is not a number.
+bool parse_numbers(char** texts, int last, qexhost::ZeldArguments* arguments) {
+  for (int j = qexhost::kLotSize; j <= last; ++j) {
+    const char* const text = texts[j - qexhost::kLotSize];
+    if (!qexhost::parse_number(text, &qexhost::number(*arguments, j))) {
+      usage_error("argument " + std::to_string(j + 1) + " (" + qexhost::kZeldArgumentNames[j] +
+                  ") is not a number: \"" + text + "\"");
       return false;
     }
   }
@@ -184,7 +182,7 @@ bool parse_numbers(char** arguments, int count, int first, double* numbers) {
 // Prints a failed evaluation (a math error, or why the result is missing)
 // and gives its exit status.
 int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host,
-                   const std::string& option, const double numbers[kNumberCount]) {
+                   const qexhost::ZeldArguments& arguments) {
   if (evaluation.math_error) {
     const vorlanx::MathErrorRecord& record = host.log().last_math_error;
     std::printf("math error kind=%d routine=%s operand_1=%s operand_2=%s\n",
@@ -194,19 +192,17 @@ int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host,
                 qexhost::format_double(record.operand_2).c_str());
     return kExitMissing;
   }
-  std::printf("%s\n", qexhost::missing_line(evaluation, option, numbers).c_str());
+  std::printf("%s\n", qexhost::missing_line(evaluation, arguments).c_str());
   return kExitMissing;
 }
 
 int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
   const std::string name = arguments[0];
   if (callable(session, name) == nullptr) return kExitUsage;
-  double numbers[kNumberCount];
-  if (!parse_numbers(arguments + 2, kNumberCount, 1, numbers)) return kExitUsage;
-  const qexhost::Evaluation evaluation = session.evaluate(name, arguments[1], numbers);
-  if (evaluation.status != vorlanx::STATUS_OK) {
-    return report_failure(evaluation, host, arguments[1], numbers);
-  }
+  qexhost::ZeldArguments zeld{arguments[1], {}, 0};
+  if (!parse_numbers(arguments + 2, qexhost::kFraction, &zeld)) return kExitUsage;
+  const qexhost::Evaluation evaluation = session.evaluate(name, zeld);
+  if (evaluation.status != vorlanx::STATUS_OK) return report_failure(evaluation, host, zeld);
   std::printf("%s\n", qexhost::format_double(evaluation.result).c_str());
   return kExitDone;
 }
@@ -310,13 +306,15 @@ class CurveProgressLine {
 // arguments: NAME OPTION N c1 r1 c2 n1 n2, then the options, `count` in all.
 int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int count) {
   const std::string name = arguments[0];
+  qexhost::ZeldArguments zeld{arguments[1], {}, 0};
+  if (!parse_numbers(arguments + 2, qexhost::kN2, &zeld)) return kExitUsage;
+  const int first_option = 2 + qexhost::kPlanNumberCount;
   CurveOptions options;
-  options.request.plan.option = arguments[1];
-  qexhost::Plan& plan = options.request.plan;
-  if (!parse_numbers(arguments + 2, kPlanNumbers, 1, plan.numbers)) return kExitUsage;
-  if (!parse_curve_options(arguments + 2 + kPlanNumbers, count - 2 - kPlanNumbers, &options)) {
+  if (!parse_curve_options(arguments + first_option, count - first_option, &options)) {
     return kExitUsage;
   }
+  options.request.option = zeld.option;
+  options.request.plan = zeld.plan;
   if (callable(session, name) == nullptr) return kExitUsage;
   qexhost::Curve result;
   {
@@ -327,10 +325,8 @@ int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int 
   if (!result.ok) {
     std::fprintf(stderr, "qexhost: %s fails at p = %s\n", name.c_str(),
                  qexhost::shortest(result.failure_p).c_str());
-    double numbers[kNumberCount];
-    std::memcpy(numbers, plan.numbers, sizeof plan.numbers);
-    numbers[kPlanNumbers] = result.failure_p;
-    return report_failure(result.failure, host, plan.option, numbers);
+    zeld.p = result.failure_p;
+    return report_failure(result.failure, host, zeld);
   }
   if (!result.converged) {
     std::fprintf(stderr, "qexhost: the AOQL search stopped after %d steps\n",
@@ -345,7 +341,7 @@ int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int 
   std::vector<qexhost::FileContents> files;
   if (!options.csv_path.empty()) files.push_back({options.csv_path, qexhost::curve_csv(result)});
   if (!options.svg_path.empty()) {
-    files.push_back({options.svg_path, qexhost::curve_svg(result, name, plan)});
+    files.push_back({options.svg_path, qexhost::curve_svg(result, name, options.request)});
   }
   std::string error;
   if (!qexhost::write_files(files, &error)) {
@@ -398,9 +394,9 @@ std::string command_problem(const std::string& command, int remaining) {
     return "unknown command \"" + command + "\"";
   }
   const bool counted = (command == "describe" && remaining == 0) ||
-                       (command == "call" && remaining == 2 + kNumberCount) ||
+                       (command == "call" && remaining == 1 + vorlanx::kZeldArgumentCount) ||
                        (command == "batch" && remaining == 0) ||
-                       (command == "curve" && remaining >= 2 + kPlanNumbers);
+                       (command == "curve" && remaining >= 2 + qexhost::kPlanNumberCount);
   if (counted) return "";
   if (command == "describe" || command == "batch") return command + " takes no arguments";
   return command == "call" ? "call takes NAME OPTION N c1 r1 c2 n1 n2 p"
