@@ -1,7 +1,5 @@
-// The three methods of beta_log_tails, each a stage that starts from the
-// caller's problem (saved_x, saved_a, saved_b): the continued fraction of
-// kernels/beta_fraction.hpp on the tail that upper_tail_first chooses, the
-// integral of the beta-prime density, Paulson's normal approximation.
+// The methods of beta_log_tails (beta/beta_log_tails.hpp), each a stage
+// that starts from the caller's problem (saved_x, saved_a, saved_b).
 #include "beta/beta_log_tails.hpp"
 
 #include "beta/trapezoid.hpp"
@@ -19,9 +17,6 @@ namespace vorlanx {
 
 namespace {
 
-// The continued fraction's tolerance is raised to at least this
-// (2^-51 + 2^-53 and two units in the last place).
-constexpr double kMinTolerance = 0x1.4000000000002p-51;
 constexpr double kMinLowerBound = 1.491668147e-154;
 
 // The integration of the beta-prime density: relative tolerance, halving
@@ -203,7 +198,7 @@ int32_t beta_log_tails(BetaDistribution* r) {
   r->saved_x = r->x;
   r->saved_a = r->a;
   r->saved_b = r->b;
-  if (!(r->tolerance > kMinTolerance)) r->tolerance = kMinTolerance;
+  if (!(r->tolerance > kFractionTolerance)) r->tolerance = kFractionTolerance;
   if (!(r->lower_bound >= kMinLowerBound)) r->lower_bound = kMinLowerBound;
   r->a_aux = r->a - 1.0;
   const int32_t status = tails_of_caller_problem(r);

@@ -39,12 +39,7 @@ namespace vorlanx {
 // in double, the other tail is kLogZero.
 // Status 1, results unwritten: a or b above 2147483647, x outside [0, 1],
 // a <= 0, b <= 0, a NaN, x = 0 with a != 1, x = 1 with b != 1. Status 1
-// with whatever the failed steps left: all applicable methods failed (for
-// tiny shapes, where the larger tail is nearly 1 and the smaller lies below
-// the log density's rounding; the other tail's fraction settles where the
-// chosen one does not for a = 0.001, b >= 1000 just above two standard
-// deviations from the mean, where it converges too slowly and the
-// beta-prime density's s^-1.001 tail defeats the integration).
+// with whatever the failed steps left: all applicable methods failed.
 // x, a and b hold the caller's values on every return. Also fills the
 // moment cache and raises lower_bound to at least 1.491668147e-154.
 // Errors: the fraction's logs carry the log density's, which grows with the

@@ -24,7 +24,7 @@ constexpr int32_t kMinEvaluationLimit = 32767;
 constexpr int32_t kMaxEvaluationLimit = 536870912;
 // A centre term must be at least 1 / tolerance / DBL_MAX.
 // Kind 3: a centre within this relative distance of b maps to t_c = 1.
-constexpr double kCentreNearUpper = 1.053671212772351e-8;
+constexpr double kCentreNearUpper = kSqrtUnitRoundoff;
 // Rescaling factors e^d: below e^kLogSmallestNormal taken as 0; at or
 // beyond e^709.782712893384 (the double range) the integration fails.
 constexpr double kRescaleOverflow = 709.782712893384;
@@ -153,24 +153,22 @@ int32_t sweep_side(int32_t truncate, int32_t* count, double direction, Quadratur
 }
 
 // The first pass at step next_step: converts the centre to the substitution
-// variable (when truncate is set), evaluates the centre and both sides with
-// truncation, and leaves h * sum in `estimate`. 0, or 1 on failure.
-int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
+// variable, evaluates the centre and both sides with truncation, and leaves
+// h * sum in `estimate`. 0, or 1 on failure.
+int32_t trapezoid_first_pass(QuadratureWork* w) {
   w->step = w->next_step;
-  if (truncate) {
-    // The centre, given in x, becomes the substitution variable t_c.
-    if (w->range_kind == kRangeInterval) {
-      w->width = w->upper - w->lower;
-      if (__builtin_fabs(w->centre - w->upper) >= __builtin_fabs(w->upper) * kCentreNearUpper) {
-        w->centre = (w->centre - w->lower) / (w->upper - w->centre);
-        if (!(w->centre >= 0.0)) w->centre = 1.0;
-      } else {
-        w->centre = 1.0;
-      }
-    } else if (w->range_kind == kRangeHalfLine) {
-      w->centre = w->centre - w->lower;
-      if (!(w->centre > 0.0)) w->centre = w->initial_step;
+  // The centre, given in x, becomes the substitution variable t_c.
+  if (w->range_kind == kRangeInterval) {
+    w->width = w->upper - w->lower;
+    if (__builtin_fabs(w->centre - w->upper) >= __builtin_fabs(w->upper) * kCentreNearUpper) {
+      w->centre = (w->centre - w->lower) / (w->upper - w->centre);
+      if (!(w->centre >= 0.0)) w->centre = 1.0;
+    } else {
+      w->centre = 1.0;
     }
+  } else if (w->range_kind == kRangeHalfLine) {
+    w->centre = w->centre - w->lower;
+    if (!(w->centre > 0.0)) w->centre = w->initial_step;
   }
   double t = w->centre;
   if (trapezoid_term(&w->estimate, &t, 1.0, w) != 0) return 1;
@@ -179,11 +177,11 @@ int32_t trapezoid_first_pass(int32_t truncate, QuadratureWork* w) {
   double scaled_offset = w->log_scaled ? static_cast<double>(w->exponent) : 0.0;
   w->sum = 0.0;
   w->reference = 1.0 + scaled_offset;
-  if (sweep_side(truncate, &w->right_count, 1.0, w) != 0) return 1;
+  if (sweep_side(1, &w->right_count, 1.0, w) != 0) return 1;
   scaled_offset = w->log_scaled ? static_cast<double>(w->exponent) : 0.0;
   w->reference = w->sum + scaled_offset;
   if (w->overflow) return 1;
-  if (sweep_side(truncate, &w->left_count, -1.0, w) != 0 || w->overflow) return 1;
+  if (sweep_side(1, &w->left_count, -1.0, w) != 0 || w->overflow) return 1;
   w->estimate = (w->sum + w->estimate) * w->next_step;
   scaled_offset = w->log_scaled ? static_cast<double>(w->exponent) : 0.0;
   w->reference = w->estimate + scaled_offset;
@@ -239,7 +237,7 @@ int32_t trapezoid_integrate(QuadratureWork* w, double* result) {
   int32_t limit;
   double eps;
   if (!prepare(w, &limit, &eps)) return 1;
-  if (trapezoid_first_pass(1, w) != 0) return 1;
+  if (trapezoid_first_pass(w) != 0) return 1;
   w->next_step = w->step * 0.5;
   w->halvings = 0;
   int32_t left = w->left_count, right = w->right_count;

@@ -10,6 +10,17 @@ constexpr double kLogSqrtTwoPi = 0.9189385332046728;    // ln sqrt(2 pi)
 constexpr double kOneOverSqrtTwo = 0.7071067811865476;  // 1/sqrt 2
 constexpr double kOneOverSqrtPi = 0.5641895835477563;   // 1/sqrt pi
 
+// sqrt(2^-53) = 2^-26.5 written to 16 digits, 1.053671212772351e-8 (as a
+// double a unit in the last place above 2^-26.5 rounded): the trapezoid's
+// relative distance of a centre from the upper end, and the narrowest
+// deviation of the mixture tails.
+constexpr double kSqrtUnitRoundoff = 1.053671212772351e-8;
+// 5 * 2^-53 and two units in the last place, 5.551115123125785e-16: two
+// convergents of a continued fraction that agree to it, relative, end it
+// (the Mills ratio's), and the beta tails raise their fraction's tolerance
+// to at least it.
+constexpr double kFractionTolerance = 0x1.4000000000002p-51;
+
 // The largest double, DBL_MAX = 2^1024 - 2^971.
 constexpr double kLargestDouble = 0x1.fffffffffffffp1023;
 // The smallest normal double, DBL_MIN = 2^-1022.

@@ -1,10 +1,8 @@
-// erf, erfc and Phi from W. J. Cody, "Rational Chebyshev approximations for
-// the error function", Math. Comp. 23 (1969), with his double-precision
-// coefficient sets (with these doubles within 1.0e-16, 3.2e-17 and 1.0e-18
-// relative on the three intervals, mpmath), evaluated in extended precision:
-//   |x| <= 0.46875       erf(x) = x A(x^2) / B(x^2)
-//   0.46875 < |x| <= 4   erfc(x) = e^-x^2 C(x) / D(x)
-//   |x| > 4              erfc(x) = e^-x^2 / x (1/sqrt(pi) - R(1/x^2))
+// erf, erfc and Phi by the intervals of kernels/error_function.hpp, from
+// W. J. Cody, "Rational Chebyshev approximations for the error function",
+// Math. Comp. 23 (1969), with his double-precision coefficient sets (with
+// these doubles within 1.0e-16, 3.2e-17 and 1.0e-18 relative on the three
+// intervals, mpmath).
 #include "kernels/error_function.hpp"
 
 #include "kernels/constants.hpp"
@@ -51,8 +49,26 @@ constexpr double kD[] = {1.0,
                          4.36261909014324716e03,   // D6
                          3.43936767414372164e03,   // D7
                          1.23033935480374942e03};  // D8
+// Third interval, erfc(x) = e^-x^2 / x (1/sqrt(pi) - z P(z) / Q(z)), z = 1/x^2:
+constexpr double kP[] = {1.63153871373020978e-2,   // P6
+                         3.05326634961232344e-1,   // P1
+                         3.60344899949804439e-1,   // P2
+                         1.25781726111229246e-1,   // P3
+                         1.60837851487422766e-2,   // P4
+                         6.58749161529837803e-4};  // P5
+constexpr double kQ[] = {1.0,
+                         2.56852019228982242e00,   // Q1
+                         1.87295284992346047e00,   // Q2
+                         5.27905102951428412e-1,   // Q3
+                         6.05183413124413191e-2,   // Q4
+                         2.33520497626869185e-3};  // Q5
 
 }  // namespace
+
+long double erfc_large_argument_factor(long double y) {
+  const long double z = 1.0L / (y * y);
+  return kOneOverSqrtPi - z * horner(kP, z) / horner(kQ, z);
+}
 
 void error_function_kernel(double x, double* result, int32_t mode) {
   const double y = x < 0 ? -x : x;
@@ -60,11 +76,9 @@ void error_function_kernel(double x, double* result, int32_t mode) {
   if (y > kLargeArgument) {
     complement = 0.0L;
   } else if (y > kSecondIntervalBound) {
-    const long double z = 1.0L / (static_cast<long double>(y) * y);
-    const long double r = z * horner(kErfcAsymptoticP, z) / horner(kErfcAsymptoticQ, z);
+    const long double factor = erfc_large_argument_factor(y);
     const double minus_y2 = -(y * y);
-    complement =
-        minus_y2 < kLogSmallestNormal ? 0.0L : (kOneOverSqrtPi - r) * exponential(minus_y2) / y;
+    complement = minus_y2 < kLogSmallestNormal ? 0.0L : factor * exponential(minus_y2) / y;
   } else if (y > kFirstIntervalBound) {
     complement = exponential(-(y * y)) * horner(kC, y) / horner(kD, y);
   } else {

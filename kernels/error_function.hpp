@@ -7,23 +7,6 @@
 
 namespace vorlanx {
 
-// Cody's approximation for |x| > 4 in z = 1/x^2:
-//   erfc(x) = e^-x^2 / x (1/sqrt(pi) - z P(z) / Q(z)),
-// coefficients in Horner order; shared with the inverse Gaussian's merged
-// exponent form.
-inline constexpr double kErfcAsymptoticP[] = {1.63153871373020978e-2,   // P6
-                                              3.05326634961232344e-1,   // P1
-                                              3.60344899949804439e-1,   // P2
-                                              1.25781726111229246e-1,   // P3
-                                              1.60837851487422766e-2,   // P4
-                                              6.58749161529837803e-4};  // P5
-inline constexpr double kErfcAsymptoticQ[] = {1.0,
-                                              2.56852019228982242e00,   // Q1
-                                              1.87295284992346047e00,   // Q2
-                                              5.27905102951428412e-1,   // Q3
-                                              6.05183413124413191e-2,   // Q4
-                                              2.33520497626869185e-3};  // Q5
-
 constexpr int32_t kModeErf = 0;
 constexpr int32_t kModeErfc = 1;
 
@@ -47,5 +30,11 @@ double error_function_complement(double x);
 // relative accuracy); x/sqrt 2 rounded to double. Domain all x; NaN gives
 // NaN.
 double normal_cdf(double x);
+
+// Cody's factor of erfc for large arguments, erfc(y) = e^-y^2 / y F(y):
+// F(y) = 1/sqrt(pi) - R(1/y^2), R(z) = z P(z) / Q(z), his set for y > 4,
+// z = 1/y^2 formed in extended precision. For y > 4 (where erfc and the
+// inverse Gaussian's merged exponent form use it), up to +inf (F = 1/sqrt pi).
+long double erfc_large_argument_factor(long double y);
 
 }  // namespace vorlanx

@@ -1,11 +1,6 @@
-// I_x(a, b) from the density at x: the continued fraction of Abramowitz and
-// Stegun 26.5.9 on the tail that upper_tail_first chooses (the one on the
-// near side of the mean, mostly the smaller), at p + 1 with the recurrence
-// back to p where that tail's first shape p is below 1
-// (kernels/beta_fraction.hpp). When the fraction does not settle within 399
-// passes and both shapes are large, Paulson's cube-root normal
-// approximation to the F distribution (Abramowitz and Stegun 26.6.15) takes
-// over.
+// I_x(a, b) from the density at x by the methods of
+// kernels/incomplete_beta.hpp, on the continued fraction and the normal
+// approximation of kernels/beta_fraction.hpp.
 #include "kernels/incomplete_beta.hpp"
 
 #include "kernels/beta_fraction.hpp"

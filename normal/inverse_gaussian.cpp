@@ -5,7 +5,6 @@
 #include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
-#include "kernels/polynomial.hpp"
 #include "kernels/x87.hpp"
 
 namespace vorlanx {
@@ -31,13 +30,10 @@ double inverse_gaussian_cdf(double x, double lambda) {
   if (!(h > kAsymptoticAbove)) {
     second = exponential(lambda * 2.0) * error_function_complement(h) * 0.5L;
   } else {
-    const long double g = 1 / (h * h);
-    const long double ratio = g * horner(kErfcAsymptoticP, g) / horner(kErfcAsymptoticQ, g);
+    const long double factor = erfc_large_argument_factor(h);
     // 2 lambda in extended: it overflows the double range from DBL_MAX/2 on.
     const double exponent = rounded_to_double(lambda * 2.0L - h * h);
-    second = exponent >= kLogSmallestNormal
-                 ? exponential(exponent) / h * (kOneOverSqrtPi - ratio) * 0.5L
-                 : 0;
+    second = exponent >= kLogSmallestNormal ? exponential(exponent) / h * factor * 0.5L : 0;
   }
   return normal_cdf(overflow_to_infinity((r - i) * s)) + second;
 }

@@ -9,10 +9,11 @@ namespace vorlanx {
 //   With h = (sqrt x + 1/sqrt x) sqrt(lambda/2), the second term is
 //   e^(2 lambda) erfc(h)/2:
 //     h <= 4: formed as it stands;
-//     h > 4:  erfc(h) = e^(-h^2)/h (1/sqrt(pi) - R(1/h^2)) with Cody's
-//             large-argument rational R, and the exponents merged into
-//             e^(2 lambda - h^2), so nothing overflows for large shapes; the
-//             term is 0 once 2 lambda - h^2 < -708.3964185.
+//     h > 4:  erfc(h) = e^(-h^2)/h (1/sqrt(pi) - R(1/h^2)), Cody's
+//             large-argument factor (erfc_large_argument_factor), with the
+//             exponents merged into e^(2 lambda - h^2), so nothing overflows
+//             for large shapes; the term is 0 once 2 lambda - h^2 <
+//             -708.3964185.
 // Domain: x >= 0, lambda >= 0, up to +inf. x = 0 (and NaN x) gives 0;
 // negative x or lambda, or a NaN lambda, gives NaN; x = +inf gives 1 (also
 // for lambda = 0, where F = 1 for every x > 0); lambda = +inf gives the limit

@@ -16,9 +16,6 @@ namespace {
 constexpr double kFractionThreshold = 5.0;
 // Below x = -10, 1 - Phi(x) is 1 to double precision.
 constexpr double kUpperTailIsOne = -10.0;
-// Two convergents agreeing to 5 * 2^-53 (and two units in the last place)
-// relative end the fraction.
-constexpr long double kFractionTolerance = 0x1.4000000000002p-51;
 // Steps that may meet the test; one more is computed before giving up.
 constexpr int kFractionSteps = 100;
 

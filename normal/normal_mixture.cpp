@@ -17,7 +17,7 @@ namespace vorlanx {
 namespace {
 
 // Standard deviations below this are raised to it in the tails.
-constexpr double kNarrowestDeviation = 1.053671212772351e-08;
+constexpr double kNarrowestDeviation = kSqrtUnitRoundoff;
 
 // The weights' partial sums may not exceed the upper bound, their total
 // must lie between the two.
@@ -217,7 +217,9 @@ int side_of(double target, double value) { return target - value >= 0 ? 1 : -1; 
 
 // A model step onto an end of the enclosing bracket whose value misses the
 // target makes no progress: probing the end again leaves every slot as it
-// was, and the next model step is the same one.
+// was, and the next model step is the same one. A narrow component makes
+// ln F steep over a bracket narrower than the model's Newton tolerance,
+// where this happens (the narrow mixtures of normal_mixture_quantile.csv).
 bool misses_at(const ProbeArrays& a, int end, double target, double x) {
   return x == a.X[end] && !(__builtin_fabs(a.F[end] - target) < kValueTolerance);
 }

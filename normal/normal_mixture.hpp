@@ -95,38 +95,27 @@ int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F
 // chooses Newton's method on ln F below the smallest mean, on ln(1 - F)
 // above the largest, and between two means a bracket narrowed by five
 // standard deviations from each side, stepped by the root of the cubic
-// Hermite model of ln F; where the model's step lands on an end of the
-// bracket whose value misses the target (it would repeat forever: a narrow
-// component makes ln F steep over a bracket narrower than the model's
-// Newton tolerance), or its Newton runs leave the bracket from both ends,
-// the step bisects the bracket instead. Newton's method in the one-sided
-// modes can cycle (a zero deviation at the smallest mean with p far below
-// its step: from the mean it overshoots to where that component is nothing,
-// and from there it is clamped back to the mean); a step back onto a point
-// that missed the target is such a cycle, and from it on, once points on
-// both sides of the target are known, a Newton step that does not fall
-// between the latest two is replaced by their midpoint. It stops when, for
-// the new point, ln F (or ln(1 - F)) is within 1e-5 of its target and the
-// point moved less than 1e-5; at most 40 iterations. After them, where
-// points on both sides of the target are known, up to 100 bisection steps
-// between the latest two finish the search (where F is flat over the
-// bracket the steps shrink it too slowly: weights 0.5, means -10 and 10,
-// deviations 1 and 0.25, p = 1/2). Where these guards never fire the search
-// is the plain one, step for step.
-// Status 0 on success; 1 when log_normal_tails failed, after 40 iterations
-// (point holds the last iterate), or when quantile mode is asked with p
-// outside (0, 1) (NaN included) or without components (then nothing is read
-// or written); validation codes as above. Status 1 remains where no double
-// meets the test: far in the tail of a narrow component ln F changes by
-// more than 1e-5 between adjacent doubles (a zero deviation at 1000 and
-// p = 1e-20); point then holds a double next to the root.
+// Hermite model of ln F. Two guards: a model step onto an end of the
+// bracket whose value misses the target, or model runs that leave the
+// bracket from both ends, bisect the bracket instead; in the one-sided
+// modes, once a Newton step has returned to a point that missed the target
+// (a cycle) and points on both sides of the target are known, a step that
+// does not fall between the latest two is replaced by their midpoint. Where
+// the guards never fire, the steps are those of the search without them.
+// It stops when, for the new point, ln F (or ln(1 - F)) is within 1e-5 of
+// its target and the point moved less than 1e-5; at most 40 iterations,
+// after which, where points on both sides of the target are known, up to
+// 100 bisection steps between the latest two finish the search.
+// Status 0 on success; 1 when log_normal_tails failed, when no point met
+// the test within the iterations and the bisection (point holds the last
+// point probed, next to the root where no double meets the test), or when
+// quantile mode is asked with p outside (0, 1) (NaN included) or without
+// components (then nothing is read or written); validation codes as above.
 // The stopping test leaves the last step's error (absolute for roots near
 // 0); where F is flat the point found meets p to 2e-16. Accuracy:
 // docs/accuracy.md (normal_mixture quantile over
 // normal_mixture_quantile.csv, five mixtures, p from 1e-200 to 1 - 1e-15).
-// No record raises an exception: a Newton step beyond the double range is
-// +-inf, one from an infinite point back by an infinite step NaN (inf - inf),
-// and on target it is 0 however small the density.
+// No record raises an exception.
 int32_t normal_mixture(NormalMixture* mixture);
 
 }  // namespace vorlanx

@@ -60,7 +60,7 @@ MUTATIONS = [
     m("start_value_coefficient", "beta", "beta/beta_distribution.cpp",
       "constexpr double kC0 = 2.30753;", "constexpr double kC0 = 2.30763;",
       "a digit of the quantile's start-value coefficient c0 (26.2.22)"),
-    m("end_density_shape_swapped", "beta", "beta/beta_distribution.cpp",
+    m("end_density_shape_swapped", "beta", "beta/beta_record.cpp",
       "const double shape_one = x == 0.0 ? a : b;", "const double shape_one = x == 0.0 ? b : a;",
       "log density at x = 0 and 1 tests the other shape"),
     m("end_tails_swapped", "beta", "beta/beta_log_tails.cpp",

@@ -17,21 +17,42 @@
 
 namespace reference {
 
+// The file a table was read from and the index of each of its columns,
+// shared by the table's rows.
+struct Layout {
+  std::string path;
+  std::map<std::string, size_t> columns;
+};
+
 struct Row {
   int line = 0;  // line number in the file, for messages
   std::vector<std::string> fields;
-  std::shared_ptr<const std::map<std::string, size_t>> columns;
+  std::shared_ptr<const Layout> layout;
 
   const std::string& text(const std::string& column) const {
-    auto it = columns->find(column);
-    if (it == columns->end()) throw std::runtime_error("no column " + column);
+    auto it = layout->columns.find(column);
+    if (it == layout->columns.end()) throw std::runtime_error(place() + ": no column " + column);
     return fields.at(it->second);
   }
-  double number(const std::string& column) const {
-    return std::strtod(text(column).c_str(), nullptr);
-  }
-  long double extended(const std::string& column) const {
-    return std::strtold(text(column).c_str(), nullptr);
+  // The field read whole as a double (strtod) or a long double (strtold):
+  // every form they read (nan, inf, hex, exponents beyond the range); an
+  // empty field or one they read only in part throws, naming the file, the
+  // line and the column.
+  double number(const std::string& column) const { return whole(column, std::strtod); }
+  long double extended(const std::string& column) const { return whole(column, std::strtold); }
+
+ private:
+  std::string place() const { return layout->path + ":" + std::to_string(line); }
+
+  template <typename T>
+  T whole(const std::string& column, T (*read)(const char*, char**)) const {
+    const std::string& field = text(column);
+    char* end = nullptr;
+    const T value = read(field.c_str(), &end);
+    if (field.empty() || end != field.c_str() + field.size())
+      throw std::runtime_error(place() + ": column " + column + ": \"" + field +
+                               "\" is not a number");
+    return value;
   }
 };
 
@@ -57,7 +78,9 @@ inline Table load(const std::string& data_dir, const std::string& name) {
   table.path = data_dir + "/" + name;
   std::ifstream in(table.path);
   if (!in) throw std::runtime_error("cannot open " + table.path);
-  std::map<std::string, size_t> columns;
+  auto layout = std::make_shared<Layout>();
+  layout->path = table.path;
+  std::map<std::string, size_t>& columns = layout->columns;
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -74,10 +97,8 @@ inline Table load(const std::string& data_dir, const std::string& name) {
     }
     if (fields.size() != columns.size())
       throw std::runtime_error(table.path + ":" + std::to_string(number) + ": wrong field count");
-    table.rows.push_back(Row{number, std::move(fields), nullptr});
+    table.rows.push_back(Row{number, std::move(fields), layout});
   }
-  auto shared = std::make_shared<const std::map<std::string, size_t>>(std::move(columns));
-  for (auto& row : table.rows) row.columns = shared;
   return table;
 }
 

@@ -1,19 +1,51 @@
 // The beta distribution's request record: the log density, the dispatcher
-// and the quantile search.
+// and the quantile search, each also on hostile inputs under the strict
+// host control word (extreme magnitudes, subnormals, +-0, +-inf, NaN,
+// shapes up to beyond 2147483647, points and probabilities at and next to
+// 0 and 1, records whose other fields hold signalling NaNs), each row run
+// through hostile::behaves so that an input that traps is named, with the
+// status and the values it documents.
 #include "beta/beta_distribution.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "beta/beta_log_tails.hpp"
-#include "host/host.hpp"
 #include "kernels/double_bits.hpp"
-#include "tools/accuracy/beta_rows.hpp"
+#include "tests/support/attached_host.hpp"
+#include "tests/support/hostile.hpp"
+#include "tests/support/hostile_beta.hpp"
+#include "tools/accuracy/accuracy.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 
+using hostile::behaves;
+using hostile::call;
+using hostile::exactly;
+using hostile::Expected;
+using hostile::finite;
+using hostile::kAboveOne;
+using hostile::kBelowOne;
+using hostile::kept;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::kSignallingNaN;
+using hostile::kSubnormal;
+using hostile::kUnwritten;
+using hostile::missing;
+using hostile::near;
+using hostile::Outcome;
+using hostile::unwritten;
+using hostile_beta::describe;
+using hostile_beta::kLimit;
+using hostile_beta::record_for;
+using hostile_beta::Request;
+using testing_support::under_strict_control_word;
 using vorlanx::BETA_LOG_DENSITY;
 using vorlanx::BETA_QUANTILE;
 using vorlanx::BETA_TAILS;
@@ -24,11 +56,7 @@ constexpr double kSentinel = 12345.0;
 constexpr double kXLow = 2.2250738585072014e-293;
 constexpr double kXHigh = 0.9999999999999889;
 
-class BetaDistributionTest : public ::testing::Test {
- protected:
-  void SetUp() override { host_.attach_directly(); }
-  qexhost::Host host_;
-};
+class BetaDistributionTest : public testing_support::AttachedHost {};
 
 BetaDistribution request(int32_t flags, double a, double b) {
   BetaDistribution r{};
@@ -107,6 +135,62 @@ TEST_F(BetaDistributionTest, LogDensityWithoutAFiniteLogarithmFails) {
   double out = kSentinel;
   ASSERT_EQ(vorlanx::beta_log_density(0.999, 2147483647.0, 2147483647.0, &out), 0);
   EXPECT_TRUE(std::isfinite(out));
+}
+
+// beta_log_density: its domain, the ends, infinite shapes, shapes whose sum
+// overflows, and logarithms beyond the double range.
+TEST_F(BetaDistributionTest, LogDensityOnHostileArgumentsRaisesNothing) {
+  const struct {
+    double x, a, b;
+    int32_t status;
+    Expected out;
+  } rows[] = {
+      {0.5, 2, 2, 0, finite()},
+      {-0.0, 1, 3, 0, finite()},  // -0 is the end 0: ln 3
+      {0.0, 2, kInf, 0, missing()},
+      {0.0, kInf, 1, 0, missing()},
+      {1.0, 0.5, kInf, 0, missing()},
+      {0.0, 1, kInf, 1, unwritten()},  // ln b = inf
+      {1.0, kInf, 1, 1, unwritten()},
+      {0.0, 1, DBL_MAX, 0, finite()},
+      {0.5, kInf, 2, 1, unwritten()},
+      {0.5, 2, kInf, 1, unwritten()},
+      {kSubnormal, kSubnormal, kInf, 1, unwritten()},
+      {kSubnormal, kInf, kInf, 1, unwritten()},
+      {0.5, 1e308, 1e308, 1, unwritten()},  // the sum overflows
+      {kSubnormal, 1e300, DBL_MAX, 1, unwritten()},
+      {1e-300, 1e308, 0.5, 1, unwritten()},  // (a - 1) ln x = -6.9e310
+      // (a - 1) ln x = -6.9e309, whatever ln B(1e307, 1e307) comes to.
+      {1e-300, 1e307, 1e307, 1, unwritten()},
+      {kSubnormal, DBL_MAX, kSubnormal, 1, unwritten()},
+      {kBelowOne, 0.5, DBL_MAX, 1, unwritten()},
+      {0.5, DBL_MAX, kSubnormal, 0, finite()},  // -1.2e308
+      {0.5, kSubnormal, kSubnormal, 0, finite()},
+      {0.5, 1e-308, 1e-308, 0, finite()},
+      {kSubnormal, 0.5, 0.5, 0, finite()},
+      {kSubnormal, kSubnormal, 1, 0, finite()},
+      {kBelowOne, 0.5, kLimit, 0, finite()},
+      {0.5, kLimit + 1, kLimit + 1, 0, finite()},
+      {1e-20, 1e10, 1e-10, 0, finite()},
+      {kAboveOne, 2, 2, 1, unwritten()},
+      {-kSubnormal, 2, 2, 1, unwritten()},
+      {kInf, 2, 2, 1, unwritten()},
+      {kNaN, 2, 2, 1, unwritten()},
+      {kSignallingNaN, 2, 2, 1, unwritten()},
+      {0.5, kSignallingNaN, 2, 1, unwritten()},
+      {0.5, 2, kSignallingNaN, 1, unwritten()},
+      {0.5, -0.0, 2, 1, unwritten()},
+      {0.5, 2, -kInf, 1, unwritten()},
+  };
+  for (const auto& c : rows) {
+    EXPECT_TRUE(behaves(call("beta_log_density", c.x, c.a, c.b),
+                        [&] {
+                          double out = kUnwritten;
+                          const int32_t status = vorlanx::beta_log_density(c.x, c.a, c.b, &out);
+                          return Outcome<double>{status, {{"out", out}}};
+                        },
+                        c.status, {c.out}));
+  }
 }
 
 // ---- beta_distribution -----------------------------------------------------
@@ -344,6 +428,161 @@ TEST_F(BetaDistributionTest, QuantileRestoresTheShapes) {
     EXPECT_EQ(r.a, 0.3);
     EXPECT_EQ(r.b, 7.0);
     EXPECT_EQ(r.p, p);
+  }
+}
+
+// The reference quantiles and the failure cases under the strict host
+// control word; a trap ends the test process with SIGFPE.
+TEST_F(BetaDistributionTest, QuantileGridAndFailuresRaiseNoTrap) {
+  const auto quantiles = reference::load(VORLANX_TEST_DATA, "beta_quantile.csv");
+  const double odd_quantiles[][3] = {{0.0005, 1.0, 0.9},   {0.0012, 1e7, 0.7}, {1000.0, 0.03, 0.5},
+                                     {0.001, 0.03, 0.495}, {3e9, 2.0, 0.5},    {0.01, 1.0, 0.001}};
+  int calls = 0;
+  under_strict_control_word([&] {
+    auto quantile = [&](double a, double b, double p) {
+      vorlanx::BetaDistribution d{};
+      d.flags = vorlanx::BETA_QUANTILE;
+      d.a = a;
+      d.b = b;
+      d.p = p;
+      vorlanx::beta_distribution(&d);
+      ++calls;
+    };
+    for (const auto& r : quantiles.rows) quantile(r.number("a"), r.number("b"), r.number("p"));
+    for (const auto& c : odd_quantiles) quantile(c[0], c[1], c[2]);
+  });
+  EXPECT_GT(calls, 100);
+}
+
+// The quantile: x as documented for each outcome (NAN below: a point
+// inside [x_low, x_high]); a, b and p as the caller left them.
+TEST_F(BetaDistributionTest, QuantileOnHostileRequestsRaisesNothing) {
+  const double kInside = NAN;
+  const struct {
+    Request q;
+    int32_t status;
+    double x;
+  } rows[] = {
+      {{BETA_QUANTILE, 0, 2, 3, 0.3}, 0, kInside},
+      {{BETA_QUANTILE, 0, 2, 3, 0.0}, 0, 0.0},
+      {{BETA_QUANTILE, 0, 2, 3, -0.0}, 0, -0.0},
+      {{BETA_QUANTILE, 0, 2, 3, 1.0}, 0, 1.0},
+      {{BETA_QUANTILE, 0, kInf, 3, 1.0}, 0, 1.0},  // p = 1 needs no evaluation
+      {{BETA_QUANTILE, 0, 2, 3, kSubnormal}, 0, kInside},
+      {{BETA_QUANTILE, 0, 2, 3, 1e-300}, 0, kInside},
+      {{BETA_QUANTILE, 0, 2, 3, kBelowOne}, 0, kInside},
+      {{BETA_QUANTILE, 0, 2, 3, 1 - 1e-12}, 0, kInside},
+      {{BETA_QUANTILE, 0, 0.5, 0.5, std::nextafter(0.5, 1.0)}, 0, kInside},
+      {{BETA_QUANTILE, 0, kLimit, kLimit, 0.5}, 0, kInside},
+      {{BETA_QUANTILE, 0, kLimit, kLimit, 1e-300}, 0, kInside},
+      {{BETA_QUANTILE, 0, kLimit, 2, 0.3}, 0, kInside},
+      {{BETA_QUANTILE, 0, kLimit, 1e-308, 0.3}, 1, kXHigh},
+      {{BETA_QUANTILE, 0, kLimit + 1, 2, 0.3}, 1, kXLow},
+      {{BETA_QUANTILE, 0, 2, kLimit + 1, 0.3}, 1, kXLow},
+      {{BETA_QUANTILE, 0, kInf, kInf, 0.3}, 1, kXLow},
+      {{BETA_QUANTILE, 0, 1e300, 1e300, 0.3}, 1, kXLow},
+      {{BETA_QUANTILE, 0, kSubnormal, kSubnormal, 0.3}, 1, kXLow},
+      {{BETA_QUANTILE, 0, kSubnormal, 2, 0.3}, 1, kXLow},
+      {{BETA_QUANTILE, 0, 2, kSubnormal, 0.3}, 1, kXHigh},
+      {{BETA_QUANTILE, 0, 1e-5, 1e-5, 0.5}, 0, kInside},
+      {{BETA_QUANTILE, 0, 0.001, 0.03, 0.495}, 1, kXLow},
+      {{BETA_QUANTILE, 0, 2, 3, 0.3, kInf}, 0, kInside},
+      {{BETA_QUANTILE, 0, 2, 3, 0.3, kSignallingNaN}, 0, kInside},
+      {{BETA_QUANTILE, 0, 2, 3, kAboveOne}, 1, kUnwritten},
+      {{BETA_QUANTILE, 0, 2, 3, -kSubnormal}, 1, kUnwritten},
+      {{BETA_QUANTILE, 0, 2, 3, kSignallingNaN}, 1, kUnwritten},
+      {{BETA_QUANTILE, 0, 2, 3, kInf}, 1, kUnwritten},
+      {{BETA_QUANTILE, 0, -0.0, 3, 0.3}, 1, kUnwritten},
+  };
+  for (const auto& c : rows) {
+    for (bool poisoned : {false, true}) {
+      const bool inside = c.x != c.x;
+      BetaDistribution r;
+      EXPECT_TRUE(behaves(
+          describe(c.q, poisoned),
+          [&] {
+            r = record_for(c.q, poisoned);
+            r.x = kUnwritten;
+            const int32_t status = vorlanx::beta_distribution(&r);
+            return Outcome<double>{status, {{"x", r.x}, {"a", r.a}, {"b", r.b}, {"p", r.p}}};
+          },
+          c.status, {inside ? finite() : exactly(c.x), kept(c.q.a), kept(c.q.b), kept(c.q.p)}));
+      if (inside) {
+        EXPECT_GE(r.x, kXLow) << describe(c.q, poisoned);
+        EXPECT_LE(r.x, kXHigh) << describe(c.q, poisoned);
+      }
+    }
+  }
+}
+
+// The density request and a request with no known bit, through the
+// dispatcher; a probe of the quantile search at any u.
+TEST_F(BetaDistributionTest, DensityNoRequestAndProbeOnHostileInputsRaiseNothing) {
+  const struct {
+    Request q;
+    int32_t status;
+    Expected density;
+  } rows[] = {
+      {{BETA_LOG_DENSITY, 0.5, 2, 2, 0}, 0, finite()},
+      {{BETA_LOG_DENSITY, kInf, 2, 2, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, kSignallingNaN, 2, 2, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, 0.5, kInf, 2, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, 1e-300, 1e308, 0.5, 0}, 1, unwritten()},
+      {{BETA_LOG_DENSITY, 0.0, 2, 3, 0}, 0, missing()},
+      {{BETA_LOG_DENSITY, 0.5, kSubnormal, kSubnormal, 0}, 0, finite()},
+      {{8, kSignallingNaN, 2, 2, kSignallingNaN}, 0, unwritten()},
+      {{INT_MIN, kInf, 2, 2, kInf}, 0, unwritten()},
+      {{8, 0.5, kInf, kInf, 0}, 0, unwritten()},
+      {{8, 0.5, kSignallingNaN, 2, 0}, 1, unwritten()},
+  };
+  for (const auto& c : rows) {
+    for (bool poisoned : {false, true}) {
+      BetaDistribution r;
+      EXPECT_TRUE(behaves(describe(c.q, poisoned),
+                          [&] {
+                            r = record_for(c.q, poisoned);
+                            const int32_t status = vorlanx::beta_distribution(&r);
+                            return Outcome<double>{status, {{"log_density", r.log_density}}};
+                          },
+                          c.status, {c.density}));
+      // Nothing written where there is no request or it fails.
+      if (c.q.flags == 8 || c.q.flags == INT_MIN || c.status != 0) {
+        const BetaDistribution before = record_for(c.q, poisoned);
+        EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0) << describe(c.q, poisoned);
+      }
+    }
+  }
+  // The probe maps u to x = exp(-exp(-u)), clamped to [x_low, x_high]; a
+  // NaN u gives a NaN x, which the tails reject.
+  const struct {
+    double u;
+    int32_t status;
+    Expected x;
+  } probes[] = {
+      {0.0, 0, near(std::exp(-1.0L), 0x1p-51L)},
+      {-kInf, 0, exactly(kXLow)},
+      {-DBL_MAX, 0, exactly(kXLow)},
+      {-1e300, 0, exactly(kXLow)},
+      {-20000.0, 0, exactly(kXLow)},
+      {20000.0, 0, exactly(kXHigh)},
+      {DBL_MAX, 0, exactly(kXHigh)},
+      {kInf, 0, exactly(kXHigh)},
+      {kNaN, 1, exactly(kNaN)},
+      {kSignallingNaN, 1, exactly(kNaN)},
+  };
+  const double log_half = std::log(0.5);
+  for (const auto& c : probes) {
+    EXPECT_TRUE(
+        behaves(call("beta_probe", c.u),
+                [&] {
+                  BetaDistribution r = record_for({BETA_QUANTILE, 0.0, 2.0, 3.0, 0.5}, false);
+                  r.x_low = kXLow;
+                  r.x_high = kXHigh;
+                  r.log_p = log_half;
+                  const int32_t status = vorlanx::beta_probe(&r, c.u);
+                  return Outcome<double>{status, {{"x", r.x}}};
+                },
+                c.status, {c.x}));
   }
 }
 

@@ -1,33 +1,61 @@
-// Logarithms of both beta tails: the reference grid, the three methods, and
-// the end points and boundaries.
+// Logarithms of both beta tails: the reference grid, the three methods, the
+// end points and boundaries, and hostile inputs under the strict host
+// control word (extreme magnitudes, subnormals, +-0, +-inf, NaN, shapes up
+// to beyond 2147483647, points at and next to 0 and 1, records whose other
+// fields hold signalling NaNs), each row run through hostile::behaves so
+// that an input that traps is named, with the status and the values it
+// documents.
 #include "beta/beta_log_tails.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <string>
 
 #include "beta/beta_distribution.hpp"
-#include "host/host.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_scale.hpp"
-#include "tools/accuracy/beta_rows.hpp"
+#include "tests/support/attached_host.hpp"
+#include "tests/support/hostile.hpp"
+#include "tests/support/hostile_beta.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 
+using hostile::behaves;
+using hostile::exactly;
+using hostile::Expected;
+using hostile::finite;
+using hostile::kAboveOne;
+using hostile::kBelowOne;
+using hostile::kept;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::kSignallingNaN;
+using hostile::kSubnormal;
+using hostile::kUnwritten;
+using hostile::Outcome;
+using hostile::text;
+using hostile::unwritten;
+using hostile_beta::describe;
+using hostile_beta::kLimit;
+using hostile_beta::poisoned_record;
+using hostile_beta::record_for;
+using hostile_beta::Request;
+using testing_support::under_strict_control_word;
+using vorlanx::BETA_TAILS;
 using vorlanx::BetaDistribution;
 using vorlanx::kLogZero;
+using vorlanx::QuadratureWork;
 
-class BetaLogTails : public ::testing::Test {
+class BetaLogTails : public testing_support::AttachedHost {
  protected:
-  void SetUp() override { host_.attach_directly(); }
-
   static const reference::Table& grid() {
     static const reference::Table table = reference::load(VORLANX_TEST_DATA, "beta_tails.csv");
     return table;
   }
-
-  qexhost::Host host_;
 };
 
 constexpr double kSentinel = 12345.0;
@@ -42,13 +70,15 @@ BetaDistribution record_at(double x, double a, double b) {
 }
 
 // A larger tail within e^-1e-308 of 1 has a log below the normal double
-// range, where the routine can only return 0 or a subnormal.
+// range, where the routine can only return 0 or a subnormal (at the
+// points where it computes the tails).
 TEST_F(BetaLogTails, LargerTailBelowTheDoubleRangeIsZero) {
-  for (const auto& r : accuracy::beta_computed(grid()).rows) {
+  for (const auto& r : grid().rows) {
+    const auto t = accuracy::beta_tails_at(r.number("x"), r.number("a"), r.number("b"));
+    if (t.status != 0) continue;
     for (const char* column : {"log_lower", "log_upper"}) {
       const long double exact = r.extended(column);
       if (exact == 0 || std::fabs(exact) >= DBL_MIN) continue;
-      const auto t = accuracy::beta_tails_at(r.number("x"), r.number("a"), r.number("b"));
       const double got = column[4] == 'l' ? t.log_lower : t.log_upper;
       EXPECT_LE(std::fabs(got), DBL_MIN) << "line " << r.line << " " << column;
     }
@@ -219,10 +249,174 @@ TEST_F(BetaLogTails, OtherTailOfAProbabilityOneIsLnZero) {
       EXPECT_EQ(r.log_upper, kLogZero);
     }
   }
-  for (double log_tail : {0.0, 1e-17, -1e-17})
-    EXPECT_EQ(vorlanx::log_one_minus_exp(log_tail), kLogZero);
-  EXPECT_NEAR(vorlanx::log_one_minus_exp(-1e-10), std::log(1e-10), 1e-5);
-  EXPECT_NEAR(vorlanx::log_one_minus_exp(std::log(0.25)), std::log(0.75), 1e-16);
+}
+
+// ---- hostile inputs under the strict host control word ---------------------
+
+// The reference grid and the failure cases under the strict host control
+// word; a trap ends the test process with SIGFPE.
+TEST_F(BetaLogTails, GridAndFailuresRaiseNoTrap) {
+  const auto& tails = grid();
+  const double odd[][3] = {{0.0, 1.0, 3.0}, {1.0, 2.0, 1.0}, {0.0, 2.0, 3.0},      {NAN, 1, 1},
+                           {0.5, NAN, 1},   {0.5, -1, 1},    {1e-200, 1e-300, 1.0}};
+  int calls = 0;
+  under_strict_control_word([&] {
+    for (const auto& r : tails.rows) {
+      accuracy::beta_tails_at(r.number("x"), r.number("a"), r.number("b"));
+      ++calls;
+    }
+    for (const auto& c : odd) {
+      accuracy::beta_tails_at(c[0], c[1], c[2]);
+      double out;
+      vorlanx::beta_log_density(c[0], c[1], c[2], &out);
+    }
+  });
+  EXPECT_GT(calls, 1000);
+}
+
+// Tails through the dispatcher and directly: both logs (and the log
+// density) as documented, the caller's x, a and b restored.
+TEST_F(BetaLogTails, HostileRequestsRaiseNothing) {
+  const struct {
+    Request q;
+    int32_t status;
+    Expected lower, upper;
+  } rows[] = {
+      {{BETA_TAILS, 0.3, 2, 3, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.5, kLimit, kLimit, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.5, kLimit + 1, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, 2, 1e300, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, kInf, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, 2, kInf, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.0, 1, kLimit, 0}, 0, exactly(kLogZero), exactly(0.0)},
+      {{BETA_TAILS, -0.0, 1, 3, 0}, 0, exactly(kLogZero), exactly(0.0)},
+      {{BETA_TAILS, 1.0, kLimit, 1, 0}, 0, exactly(0.0), exactly(kLogZero)},
+      {{BETA_TAILS, 1.0, kSubnormal, 1, 0}, 0, exactly(0.0), exactly(kLogZero)},
+      {{BETA_TAILS, 0.0, kSubnormal, 1, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, kSubnormal, 0.5, 0.5, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, kSubnormal, 2, 2, 0}, 0, finite(), exactly(0.0)},
+      {{BETA_TAILS, kSubnormal, kSubnormal, kLimit, 0}, 0, exactly(0.0), exactly(kLogZero)},
+      {{BETA_TAILS, kBelowOne, kLimit, kSubnormal, 0}, 0, exactly(kLogZero), exactly(0.0)},
+      {{BETA_TAILS, kBelowOne, 1e-308, 1e-308, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.5, 1e-308, 1e-308, 0}, 0, finite(), finite()},
+      {{BETA_TAILS, 1e-300, kLimit, kLimit, 0}, 0, finite(), exactly(0.0)},
+      {{BETA_TAILS, kBelowOne, kLimit, kLimit, 0}, 0, exactly(0.0), finite()},
+      {{BETA_TAILS, 0.5, 1e-5, kLimit, 0}, 0, exactly(0.0), finite()},
+      {{BETA_TAILS, kAboveOne, 2, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, kSignallingNaN, 2, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, 0.5, kSignallingNaN, 2, 0}, 1, unwritten(), unwritten()},
+      {{BETA_TAILS, -kInf, 2, 2, 0}, 1, unwritten(), unwritten()},
+      // Tolerances: raised to 5.551115123125785e-16 when below it or NaN;
+      // a loose one is the caller's to choose.
+      {{BETA_TAILS, 0.3, 2, 3, 0, -1.0}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, kNaN}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, kSignallingNaN}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, kInf}, 0, finite(), finite()},
+      {{BETA_TAILS, 0.3, 2, 3, 0, DBL_MAX}, 0, finite(), finite()},
+      // flags 0 is BETA_TAILS; every bit set runs the tails too.
+      {{0, 0.3, 2, 3, 0}, 0, finite(), finite()},
+      {{-1, 0.3, 2, 3, 0.5}, 0, finite(), finite()},
+      {{-1, 0.3, 2, 3, kNaN}, 1, unwritten(), unwritten()},
+  };
+  for (const auto& c : rows) {
+    for (bool poisoned : {false, true}) {
+      for (bool direct : {false, true}) {
+        // Only the dispatcher checks p (for a request with BETA_QUANTILE
+        // set); the tails themselves succeed.
+        const bool p_unread = direct && c.q.flags == -1 && c.q.p != c.q.p;
+        const int32_t expected_status = p_unread ? 0 : c.status;
+        EXPECT_TRUE(
+            behaves(describe(c.q, poisoned) + (direct ? " beta_log_tails" : " beta_distribution"),
+                    [&] {
+                      BetaDistribution r = record_for(c.q, poisoned);
+                      const int32_t status =
+                          direct ? vorlanx::beta_log_tails(&r) : vorlanx::beta_distribution(&r);
+                      return Outcome<double>{status,
+                                             {{"log_lower", r.log_lower},
+                                              {"log_upper", r.log_upper},
+                                              {"log_density", r.log_density},
+                                              {"x", r.x},
+                                              {"a", r.a},
+                                              {"b", r.b}}};
+                    },
+                    expected_status,
+                    {p_unread ? finite() : c.lower, p_unread ? finite() : c.upper,
+                     expected_status == 0 ? finite() : unwritten(), kept(c.q.x), kept(c.q.a),
+                     kept(c.q.b)}));
+      }
+    }
+  }
+}
+
+// beta_prime_integrand on points and records of every kind: a value where
+// the log density is a finite number (+inf or 0 where its exponential
+// leaves the double range), status 1 and no value elsewhere.
+TEST_F(BetaLogTails, BetaPrimeIntegrandOnHostileRecordsRaisesNothing) {
+  const struct {
+    double s, b_minus_1, shape_sum, log_beta;
+    int32_t log_scaled, exponent;
+    int32_t status;
+    Expected value;
+  } rows[] = {
+      {1.0, 1.0, 4.0, std::log(1.0 / 6), 0, 0, 0, finite()},  // Beta(2, 2) at x = 1/2
+      {1.0, 1.0, 4.0, std::log(1.0 / 6), 1, -2147483647, 0, finite()},
+      {kSubnormal, -0.5, 1.0, std::log(M_PI), 0, 0, 0, finite()},
+      {kSubnormal, -0.5, 1.0, std::log(M_PI), 1, INT_MIN, 0, finite()},
+      {DBL_MAX, 1.0, 4.0, 0.0, 0, 0, 0, exactly(0.0)},
+      {DBL_MAX, 1e300, 1.0, 0.0, 0, 0, 0, exactly(kInf)},        // e^(7e302)
+      {DBL_MAX, 1e300, 1.0, 0.0, 1, INT_MIN, 0, exactly(kInf)},  // beyond the int32 exponent
+      {2.0, DBL_MAX, -DBL_MAX, -DBL_MAX, 0, 0, 0, exactly(kInf)},
+      {2.0, DBL_MAX, -DBL_MAX, -DBL_MAX, 1, 0, 0, exactly(kInf)},
+      {2.0, -DBL_MAX, DBL_MAX, DBL_MAX, 1, INT_MAX, 0, exactly(0.0)},
+      // ln 0.5 - 4 ln 1.5 = -2.315: e^-712.3 is subnormal, e^-748.3 is 0,
+      // e^709.685 is finite, e^709.785 beyond DBL_MAX, and so is e^710.7.
+      {0.5, 1.0, 4.0, 710.0, 0, 0, 0, finite()},
+      {0.5, 1.0, 4.0, 746.0, 0, 0, 0, exactly(0.0)},
+      {0.5, 1.0, 4.0, -712.0, 0, 0, 0, finite()},
+      {0.5, 1.0, 4.0, -712.1, 0, 0, 0, exactly(kInf)},
+      {0.5, 1.0, 4.0, -713.0, 0, 0, 0, exactly(kInf)},
+      {0.0, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {-0.0, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {-1.0, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {kInf, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {kNaN, 1.0, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {kSignallingNaN, 1.0, 4.0, 0.0, 1, 0, 1, unwritten()},
+      {1.0, kInf, 4.0, 0.0, 0, 0, 1, unwritten()},
+      {1.0, 1.0, -kInf, 0.0, 0, 0, 1, unwritten()},
+      {1.0, 1.0, 4.0, kNaN, 1, 0, 1, unwritten()},
+      {1.0, kSignallingNaN, 4.0, 0.0, 1, 0, 1, unwritten()},
+      {1.0, 1.0, kSignallingNaN, 0.0, 1, 0, 1, unwritten()},
+      {1.0, 1.0, 4.0, kSignallingNaN, 1, 0, 1, unwritten()},
+  };
+  for (const auto& c : rows) {
+    const std::string what = "beta_prime_integrand at s " + text(c.s) + ", b' - 1 " +
+                             text(c.b_minus_1) + ", a' + b' " + text(c.shape_sum) + ", ln B " +
+                             text(c.log_beta) + ", scaled " + std::to_string(c.log_scaled) +
+                             ", exponent " + std::to_string(c.exponent);
+    QuadratureWork w;
+    EXPECT_TRUE(behaves(what,
+                        [&] {
+                          w = QuadratureWork{};
+                          w.log_scaled = c.log_scaled;
+                          w.exponent = c.exponent;
+                          BetaDistribution r = poisoned_record();
+                          r.quadrature = &w;
+                          r.b_minus_1 = c.b_minus_1;
+                          r.integrand_shape_sum = c.shape_sum;
+                          r.log_beta_ab = c.log_beta;
+                          double value = kUnwritten;
+                          const int32_t status = vorlanx::beta_prime_integrand(c.s, &r, &value);
+                          return Outcome<double>{status, {{"value", value}}};
+                        },
+                        c.status, {c.value}));
+    // The exponent is raised to the integer part of the log density, never
+    // lowered.
+    if (c.log_scaled) {
+      EXPECT_GE(w.exponent, c.exponent) << what;
+    } else {
+      EXPECT_EQ(w.exponent, c.exponent) << what;
+    }
+  }
 }
 
 }  // namespace

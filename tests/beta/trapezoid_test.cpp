@@ -1,14 +1,35 @@
-// The trapezoidal integrator with exponential substitution.
+// The trapezoidal integrator with exponential substitution, and under the
+// strict host control word on its test integrals and on work records with
+// every input field hostile, each row run through hostile::behaves so that
+// an input that traps is named.
 #include "beta/trapezoid.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
 
-#include "tools/accuracy/beta_rows.hpp"
+#include "kernels/double_bits.hpp"
+#include "tests/support/hostile.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace {
 
+using hostile::behaves;
+using hostile::finite;
+using hostile::kInf;
+using hostile::kNaN;
+using hostile::kSignallingNaN;
+using hostile::kSubnormal;
+using hostile::kUnwritten;
+using hostile::Outcome;
+using hostile::unwritten;
+using testing_support::under_strict_control_word;
+using vorlanx::bits_of;
 using vorlanx::QuadratureWork;
 
 // An integrand that counts its calls and can fail from a given call on.
@@ -269,6 +290,242 @@ TEST(Trapezoid, RescalingBeyondTheDoubleRangeFails) {
   EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
   EXPECT_EQ(jump.calls, 3);
   EXPECT_EQ(result, kUntouched);
+}
+
+// ---- hostile inputs under the strict host control word ---------------------
+
+// The test integrals of beta_quadrature.csv under the strict host control
+// word; a trap ends the test process with SIGFPE.
+TEST(Trapezoid, TestIntegralsRaiseNoTrap) {
+  const auto integrals = reference::load(VORLANX_TEST_DATA, "beta_quadrature.csv");
+  under_strict_control_word([&] {
+    for (const auto& r : integrals.rows) {
+      accuracy::QuadratureCase c;
+      accuracy::set_up_quadrature_case(r.text("case"), &c);
+      accuracy::integrate_case(&c);
+    }
+  });
+}
+
+// Integrands of the integrator's table, in SSE arithmetic only (no x87
+// instruction of their own, which could trap).
+int32_t reciprocal_quartic(double x, void*, double* v) {
+  const double y = 1.0 + x * x;
+  *v = 1.0 / (y * y);
+  return 0;
+}
+// Stores the value that `user` points to, whatever x.
+int32_t constant_value(double, void* user, double* v) {
+  *v = *static_cast<double*>(user);
+  return 0;
+}
+// Moves the work record's exponent to INT_MAX and INT_MIN in turn.
+int32_t exponent_swinger(double x, void* user, double* v) {
+  auto* w = static_cast<QuadratureWork*>(user);
+  w->exponent = w->exponent == INT_MAX ? INT_MIN : INT_MAX;
+  return reciprocal_quartic(x, nullptr, v);
+}
+
+// trapezoid_integrate on work records with every input field hostile, and
+// with its own working fields poisoned on entry: status 1 with the result
+// unwritten where the integral cannot be formed.
+TEST(Trapezoid, HostileWorkRecordsRaiseNothing) {
+  static double value;  // of constant_value
+  auto base = [](int32_t kind) {
+    QuadratureWork w;
+    std::memset(&w, 0, sizeof w);
+    w.integrand = reciprocal_quartic;
+    w.range_kind = kind;
+    w.lower = kind == vorlanx::kRangeWholeLine ? 0.0 : 0.5;
+    w.upper = 2.0;
+    w.centre = kind == vorlanx::kRangeWholeLine ? 0.0 : 1.0;
+    w.initial_step = 1.0;
+    w.tolerance = 1e-13;
+    w.test_kind = vorlanx::kTestMixed;
+    w.max_halvings = 12;
+    return w;
+  };
+  using Change = std::function<void(QuadratureWork&)>;
+  const struct {
+    const char* what;
+    int32_t kind;
+    Change change;
+    int32_t status;
+  } rows[] = {
+      {"as set up, whole line", 1, [](QuadratureWork&) {}, 0},
+      {"as set up, half line", 2, [](QuadratureWork&) {}, 0},
+      {"as set up, interval", 3, [](QuadratureWork&) {}, 0},
+      {"tolerance -1", 2, [](QuadratureWork& w) { w.tolerance = -1.0; }, 1},
+      {"tolerance 0", 2, [](QuadratureWork& w) { w.tolerance = 0.0; }, 1},
+      {"tolerance -0", 2, [](QuadratureWork& w) { w.tolerance = -0.0; }, 1},
+      {"tolerance NaN", 2, [](QuadratureWork& w) { w.tolerance = kNaN; }, 1},
+      {"tolerance signalling NaN", 2, [](QuadratureWork& w) { w.tolerance = kSignallingNaN; }, 1},
+      {"tolerance -inf", 2, [](QuadratureWork& w) { w.tolerance = -kInf; }, 1},
+      {"tolerance +inf", 2, [](QuadratureWork& w) { w.tolerance = kInf; }, 0},
+      {"tolerance subnormal", 1, [](QuadratureWork& w) { w.tolerance = kSubnormal; }, 1},
+      {"tight tolerance subnormal", 1,
+       [](QuadratureWork& w) {
+         w.tolerance = kSubnormal;
+         w.tight_mode = vorlanx::kTightMode;
+       },
+       1},
+      {"scale base -1", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = -1.0;
+       },
+       1},
+      {"scale base 0", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = 0.0;
+         w.exponent = w.sum_exponent = 5;
+       },
+       1},
+      {"scale base 1", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = 1.0;
+       },
+       1},
+      {"scale base inf", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = kInf;
+         w.exponent = w.sum_exponent = 5;
+       },
+       1},
+      {"scale base NaN", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = kSignallingNaN;
+       },
+       1},
+      {"scale base subnormal", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = kSubnormal;
+       },
+       0},
+      {"scale base DBL_MAX", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = DBL_MAX;
+       },
+       0},
+      {"scale base 1 ignored unscaled", 2, [](QuadratureWork& w) { w.scale_base = 1.0; }, 0},
+      {"step 710", 2, [](QuadratureWork& w) { w.initial_step = 710.0; }, 1},
+      {"step 800, interval", 3, [](QuadratureWork& w) { w.initial_step = 800.0; }, 0},
+      {"step 12000", 2, [](QuadratureWork& w) { w.initial_step = 12000.0; }, 1},
+      {"step 1e300", 2, [](QuadratureWork& w) { w.initial_step = 1e300; }, 1},
+      {"step DBL_MAX, whole line", 1, [](QuadratureWork& w) { w.initial_step = DBL_MAX; }, 1},
+      {"step inf", 2, [](QuadratureWork& w) { w.initial_step = kInf; }, 1},
+      {"step -inf", 2, [](QuadratureWork& w) { w.initial_step = -kInf; }, 1},
+      {"step NaN", 2, [](QuadratureWork& w) { w.initial_step = kSignallingNaN; }, 1},
+      {"step -1", 2, [](QuadratureWork& w) { w.initial_step = -1.0; }, 1},
+      {"step 0", 2, [](QuadratureWork& w) { w.initial_step = 0.0; }, 1},
+      {"centre inf", 2, [](QuadratureWork& w) { w.centre = kInf; }, 1},
+      {"centre NaN, interval", 3, [](QuadratureWork& w) { w.centre = kSignallingNaN; }, 0},
+      {"centre -inf, whole line", 1, [](QuadratureWork& w) { w.centre = -kInf; }, 1},
+      {"lower NaN", 2, [](QuadratureWork& w) { w.lower = kSignallingNaN; }, 1},
+      {"lower -DBL_MAX", 2, [](QuadratureWork& w) { w.lower = -DBL_MAX; }, 1},
+      {"interval upper inf", 3, [](QuadratureWork& w) { w.upper = kInf; }, 1},
+      {"interval reversed", 3, [](QuadratureWork& w) { w.upper = -2.0; }, 0},
+      {"interval empty", 3, [](QuadratureWork& w) { w.upper = w.lower; }, 1},
+      {"range kind 0", 0, [](QuadratureWork&) {}, 1},
+      {"range kind 4", 4, [](QuadratureWork&) {}, 1},
+      {"range kind INT_MIN", INT_MIN, [](QuadratureWork&) {}, 1},
+      {"test kind INT_MAX", 2, [](QuadratureWork& w) { w.test_kind = INT_MAX; }, 1},
+      {"max halvings INT_MIN", 2, [](QuadratureWork& w) { w.max_halvings = INT_MIN; }, 1},
+      {"max halvings INT_MAX", 2, [](QuadratureWork& w) { w.max_halvings = INT_MAX; }, 0},
+      {"never converging, limit INT_MAX", 1,
+       [](QuadratureWork& w) {
+         w.test_kind = 2;
+         w.max_halvings = 3;
+         w.evaluation_limit = INT_MAX;
+       },
+       1},
+      {"evaluation limit INT_MIN", 2, [](QuadratureWork& w) { w.evaluation_limit = INT_MIN; }, 0},
+      {"overflow set on entry", 2, [](QuadratureWork& w) { w.overflow = 1; }, 1},
+      {"endpoint status INT_MIN", 2, [](QuadratureWork& w) { w.endpoint_status = INT_MIN; }, 0},
+      {"scaled, exponents at the int32 ends", 2,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = 2.0;
+         w.exponent = INT_MAX;
+         w.sum_exponent = INT_MIN;
+       },
+       0},
+      {"scaled, exponent swinging between the int32 ends", 1,
+       [](QuadratureWork& w) {
+         w.log_scaled = 1;
+         w.scale_base = 2.0;
+         w.integrand = exponent_swinger;
+         w.user = &w;
+       },
+       1},
+      {"integrand values NaN", 2,
+       [](QuadratureWork& w) {
+         value = kNaN;
+         w.integrand = constant_value;
+         w.user = &value;
+       },
+       1},
+      {"integrand values inf", 2,
+       [](QuadratureWork& w) {
+         value = kInf;
+         w.integrand = constant_value;
+         w.user = &value;
+       },
+       1},
+      {"integrand values DBL_MAX, scaled", 3,
+       [](QuadratureWork& w) {
+         value = DBL_MAX;
+         w.integrand = constant_value;
+         w.user = &value;
+         w.log_scaled = 1;
+         w.scale_base = 2.0;
+       },
+       1},
+      {"integrand values subnormal, scaled", 3,
+       [](QuadratureWork& w) {
+         value = kSubnormal;
+         w.integrand = constant_value;
+         w.user = &value;
+         w.log_scaled = 1;
+         w.scale_base = 0.5;
+       },
+       1},
+  };
+  for (const auto& c : rows) {
+    for (bool poisoned : {false, true}) {
+      const std::string what = std::string("trapezoid_integrate, ") + c.what +
+                               (poisoned ? " (working fields poisoned)" : "");
+      QuadratureWork w;
+      double result;
+      EXPECT_TRUE(behaves(what,
+                          [&] {
+                            w = base(c.kind);
+                            if (poisoned) {
+                              // The fields the integrator sets before it reads them.
+                              for (double* field :
+                                   {&w.sum, &w.tail_tolerance, &w.last_term, &w.reference, &w.width,
+                                    &w.estimate, &w.step, &w.next_step, &w.relative_change,
+                                    &w.inv_log_base, &w.log_base})
+                                *field = kSignallingNaN;
+                              w.left_count = w.right_count = w.halvings = INT_MIN;
+                            }
+                            c.change(w);
+                            result = kUnwritten;
+                            const int32_t status = vorlanx::trapezoid_integrate(&w, &result);
+                            return Outcome<double>{status, {{"result", result}}};
+                          },
+                          c.status, {c.status == 0 ? finite() : unwritten()}));
+      if (c.status == 0) {
+        EXPECT_EQ(bits_of(result), bits_of(w.estimate)) << what;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/support/hostile.hpp"
+#include "tests/support/strict_control_word.hpp"
 #include "tools/reference_table.hpp"
 
 namespace {
@@ -102,6 +103,21 @@ TEST(ErrorFunction, HostileArgumentsRaiseNothing) {
           mode == 0 ? c.erf : c.erfc));
     }
   }
+}
+
+// erf, erfc and Phi across [-40, 40] (ZELD reaches Phi through the
+// incomplete beta's normal approximation for large shapes), under the
+// strict host control word; a trap ends the test process with SIGFPE.
+TEST(ErrorFunction, SweepOfMinus40To40RaisesNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double x = -40; x <= 40; x += 0.37) {
+      sink = error_function(x);
+      sink = error_function_complement(x);
+      sink = normal_cdf(x);
+    }
+  });
+  (void)sink;
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include "host/host.hpp"
 #include "kernels/x87.hpp"
+#include "tests/support/attached_host.hpp"
 #include "tests/support/hostile.hpp"
 #include "tests/support/strict_control_word.hpp"
+#include "tests/support/zeld_arguments.hpp"
 
 namespace {
 
@@ -198,10 +200,9 @@ int32_t catch_math_error(int32_t, int32_t, vorlanx::MathErrorRecord* record) {
   std::longjmp(math_error_exit, 1);
 }
 
-class PowerDomain : public ::testing::Test {
+class PowerDomain : public testing_support::AttachedHost {
  protected:
   void SetUp() override {
-    host_.attach_directly();
     host_.context()->service_tables[vorlanx::kMathErrorTable][vorlanx::kMathErrorSlot] =
         reinterpret_cast<vorlanx::ServiceSlot>(catch_math_error);
   }
@@ -215,7 +216,6 @@ class PowerDomain : public ::testing::Test {
     }
     return true;
   }
-  qexhost::Host host_;
 };
 
 TEST_F(PowerDomain, ReportsExponentFirstThenBase) {
@@ -351,6 +351,27 @@ TEST(TruncateToInt32, TowardZeroSaturatingAndRestoringTheControlWord) {
   vorlanx::x87::load_control_word(before);
   EXPECT_EQ(after, qexhost::kEvaluationControlWord);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(got[i], cases[i].expected) << i;
+}
+
+// e^(-n p) and p^n, the binomial terms' factors, over the fractions and
+// sizes an evaluation of ZELD hands them, under the strict host control
+// word; a trap ends the test process with SIGFPE.
+TEST(Exponential, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double p : testing_support::kZeldFractions)
+      for (double n : testing_support::kZeldSizes) sink = vorlanx::exponential(-(n * p));
+  });
+  (void)sink;
+}
+
+TEST(Power, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double p : testing_support::kZeldFractions)
+      for (double n : testing_support::kZeldSizes) sink = power(p, n);
+  });
+  (void)sink;
 }
 
 }  // namespace

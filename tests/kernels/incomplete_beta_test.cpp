@@ -9,7 +9,9 @@
 
 #include "kernels/beta_fraction.hpp"
 #include "tests/support/hostile.hpp"
-#include "tools/accuracy/kernel_rows.hpp"
+#include "tests/support/strict_control_word.hpp"
+#include "tests/support/zeld_arguments.hpp"
+#include "tools/reference_table.hpp"
 
 namespace {
 
@@ -220,6 +222,26 @@ TEST(IncompleteBeta, HostileArgumentsRaiseNothing) {
         },
         c.status, {c.result, c.density}));
   }
+}
+
+// The binomial tails I_p(k + 1, n - k) at k = 0, 1, n/2 and n - 1 over the
+// fractions and sizes an evaluation of ZELD hands them, under the strict
+// host control word; a trap ends the test process with SIGFPE.
+TEST(IncompleteBeta, ZeldArgumentsRaiseNoTrap) {
+  int calls = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double p : testing_support::kZeldFractions) {
+      for (double n : testing_support::kZeldSizes) {
+        for (double k : {0.0, 1.0, n / 2, n - 1}) {
+          if (!(k < n)) continue;
+          double r, d;
+          vorlanx::incomplete_beta(p, k + 1, n - k, &r, &d);
+          ++calls;
+        }
+      }
+    }
+  });
+  EXPECT_GT(calls, 300);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernels/log_scale.hpp"
 #include "tests/support/hostile.hpp"
+#include "tests/support/strict_control_word.hpp"
+#include "tests/support/zeld_arguments.hpp"
 
 namespace {
 
@@ -68,11 +69,23 @@ TEST(LogOnePlus, EndsOfTheDomain) {
   EXPECT_TRUE(std::isnan(log_one_plus(-1.5)));
 }
 
-TEST(LogAddExp, EqualAndDistantArguments) {
-  EXPECT_EQ(static_cast<double>(vorlanx::log_add_exp(-3.0, -3.0)), -3.0 + 0.6931471805599453);
-  EXPECT_EQ(static_cast<double>(vorlanx::log_add_exp(0.0, -1000.0)), 0.0);
-  EXPECT_NEAR(static_cast<double>(vorlanx::log_add_exp(-1000.0, -1001.0)),
-              -1000.0 + std::log1p(std::exp(-1.0)), 1e-13);
+// ln Gamma(n + 1) and ln(1 - p) over the sizes and fractions an evaluation
+// of ZELD hands them, under the strict host control word; a trap ends the
+// test process with SIGFPE.
+TEST(LogGamma, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double n : testing_support::kZeldSizes) sink = log_gamma(n + 1.0);
+  });
+  (void)sink;
+}
+
+TEST(LogOnePlus, ZeldArgumentsRaiseNoTrap) {
+  volatile long double sink = 0;
+  testing_support::under_strict_control_word([&] {
+    for (double p : testing_support::kZeldFractions) sink = log_one_plus(-p);
+  });
+  (void)sink;
 }
 
 }  // namespace
@@ -163,25 +176,6 @@ TEST(LogOnePlus, HostileArgumentsRaiseNothing) {
   for (const auto& c : cases)
     EXPECT_TRUE(behaves(
         call("log_one_plus", c.x), [&] { return vorlanx::log_one_plus(c.x); }, c.expected));
-}
-
-TEST(LogAddExp, HostileArgumentsRaiseNothing) {
-  const PairCase cases[] = {
-      {kInf, kInf, exactly(kInf)},
-      {kInf, -kInf, exactly(kInf)},
-      {-kInf, kInf, exactly(kInf)},
-      {-kInf, -kInf, exactly(-kInf)},
-      {NAN, 1.0, exactly(kNaN)},
-      {1.0, NAN, exactly(1.0 + 0.6931471805599453)},  // unordered: a + ln 2, as for a = b
-      {kMax, kMax, exactly(kMax)},
-      {kMax, -kMax, exactly(kMax)},
-      {-kMax, kMax, exactly(kMax)},
-      {1e300, 0.0, exactly(1e300)},
-      {kSubnormal, -kSubnormal, near(0.6931471805599453L, 1e-16L)},
-  };
-  for (const auto& c : cases)
-    EXPECT_TRUE(behaves(
-        call("log_add_exp", c.a, c.b), [&] { return vorlanx::log_add_exp(c.a, c.b); }, c.expected));
 }
 
 // Infinite shapes give -inf, bad shapes the sentinel. Shapes whose sum

@@ -1,4 +1,5 @@
-// ln(1 - e^L) on the log scale.
+// The log-scale helpers: ln(e^a + e^b), with and without the clamp at 0,
+// and ln(1 - e^L).
 #include "kernels/log_scale.hpp"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,66 @@
 
 namespace {
 
+using hostile::behaves;
+using hostile::call;
 using hostile::exactly;
 using hostile::kInf;
+using hostile::kMax;
 using hostile::kNaN;
+using hostile::kSubnormal;
 using hostile::near;
 using vorlanx::kLogZero;
+using vorlanx::log_add_exp;
+using vorlanx::log_add_exp_clamped;
 using vorlanx::log_one_minus_exp;
+
+TEST(LogAddExp, EqualAndDistantArguments) {
+  EXPECT_EQ(static_cast<double>(log_add_exp(-3.0, -3.0)), -3.0 + 0.6931471805599453);
+  EXPECT_EQ(static_cast<double>(log_add_exp(0.0, -1000.0)), 0.0);
+  EXPECT_NEAR(static_cast<double>(log_add_exp(-1000.0, -1001.0)),
+              -1000.0 + std::log1p(std::exp(-1.0)), 1e-13);
+}
+
+TEST(LogAddExp, HostileArgumentsRaiseNothing) {
+  const struct {
+    double a, b;
+    hostile::Expected expected;
+  } cases[] = {
+      {kInf, kInf, exactly(kInf)},
+      {kInf, -kInf, exactly(kInf)},
+      {-kInf, kInf, exactly(kInf)},
+      {-kInf, -kInf, exactly(-kInf)},
+      {NAN, 1.0, exactly(kNaN)},
+      {1.0, NAN, exactly(1.0 + 0.6931471805599453)},  // unordered: a + ln 2, as for a = b
+      {kMax, kMax, exactly(kMax)},
+      {kMax, -kMax, exactly(kMax)},
+      {-kMax, kMax, exactly(kMax)},
+      {1e300, 0.0, exactly(1e300)},
+      {kSubnormal, -kSubnormal, near(0.6931471805599453L, 1e-16L)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(behaves(
+        call("log_add_exp", c.a, c.b), [&] { return log_add_exp(c.a, c.b); }, c.expected));
+}
+
+// With clamp = 1 a sum above 0 (a log probability beyond 1 by rounding)
+// is 0; the log of zero on either side leaves the other.
+TEST(LogAddExpClamped, PositiveSumIsZeroWithTheClamp) {
+  EXPECT_EQ(log_add_exp_clamped(-0.1, -0.1, 1), 0.0);
+  EXPECT_NEAR(log_add_exp_clamped(-0.1, -0.1, 0), -0.1 + std::log(2.0), 1e-16);
+  EXPECT_EQ(log_add_exp_clamped(kLogZero, -3.5, 1), -3.5);
+  EXPECT_EQ(log_add_exp_clamped(-3.5, kLogZero, 0), -3.5);
+  EXPECT_NEAR(log_add_exp_clamped(-800.0, -801.0, 1), -800.0 + std::log1p(std::exp(-1.0)), 1e-13);
+  EXPECT_EQ(log_add_exp_clamped(-1e-17, -2.0, 1), 0.0);
+}
+
+// Where e^L is 1 in double (L at 0 or within 1e-17 of it) the other tail
+// is ln 0; just below, and inside the range, it keeps its digits.
+TEST(LogOneMinusExp, LnZeroWhereTheProbabilityRoundsToOne) {
+  for (double log_tail : {0.0, 1e-17, -1e-17}) EXPECT_EQ(log_one_minus_exp(log_tail), kLogZero);
+  EXPECT_NEAR(log_one_minus_exp(-1e-10), std::log(1e-10), 1e-5);
+  EXPECT_NEAR(log_one_minus_exp(std::log(0.25)), std::log(0.75), 1e-16);
+}
 
 // L at or above 0, up to +inf and extended values beyond the double range,
 // gives kLogZero; L far below -746, down to -inf, gives 0; a NaN passes on.

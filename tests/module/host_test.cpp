@@ -16,19 +16,14 @@
 #include "kernels/x87.hpp"
 #include "module/host_context.hpp"
 #include "module/host_services.hpp"
+#include "tests/support/attached_host.hpp"
 #include "tools/zeld_reference.hpp"
 
 namespace {
 
 using namespace vorlanx;
 
-class SubstituteHost : public ::testing::Test {
- protected:
-  SubstituteHost() { host_.attach_directly(); }
-  ~SubstituteHost() override { current_host = saved_host_; }
-  HostContext* saved_host_ = current_host;
-  qexhost::Host host_;
-};
+class SubstituteHost : public testing_support::AttachedHost {};
 
 TEST_F(SubstituteHost, MissingValueIsASignallingNaNAtOffset368) {
   const uint8_t* constants = reinterpret_cast<const uint8_t*>(host_.context()->constants);

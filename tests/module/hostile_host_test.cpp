@@ -16,18 +16,13 @@
 #include "kernels/x87.hpp"
 #include "module/host_services.hpp"
 #include "module/registration.hpp"
+#include "tests/support/attached_host.hpp"
 
 namespace {
 
 using namespace vorlanx;
 
-class HostileHost : public ::testing::Test {
- protected:
-  HostileHost() { host_.attach_directly(); }
-  ~HostileHost() override { current_host = saved_host_; }
-  HostContext* saved_host_ = current_host;
-  qexhost::Host host_;
-};
+class HostileHost : public testing_support::AttachedHost {};
 
 const qexhost::Plan kFirstExample{1000, 1, 4, 4, 50, 100};
 const EntryPoint kEvaluation = reinterpret_cast<EntryPoint>(&outgoing_quality_eval);

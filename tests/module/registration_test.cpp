@@ -8,16 +8,14 @@
 
 #include "function/outgoing_quality.hpp"
 #include "host/host.hpp"
+#include "tests/support/attached_host.hpp"
 
 namespace {
 
 using namespace vorlanx;
 
-class Registration : public ::testing::Test {
+class Registration : public testing_support::AttachedHost {
  protected:
-  Registration() { host_.attach_directly(); }
-  ~Registration() override { current_host = saved_host_; }
-
   // The allocation made for the last request: one of `size` bytes, tag 8198.
   void expect_one_allocation(size_t before, uint32_t size, const void* list) {
     const auto& allocations = host_.log().allocations;
@@ -26,9 +24,6 @@ class Registration : public ::testing::Test {
     EXPECT_EQ(allocations.back().tag, 8198u);
     EXPECT_EQ(allocations.back().block, list);
   }
-
-  HostContext* saved_host_ = current_host;
-  qexhost::Host host_;
 };
 
 const EntryPoint kEvaluation = reinterpret_cast<EntryPoint>(&outgoing_quality_eval);

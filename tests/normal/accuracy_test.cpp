@@ -1,14 +1,15 @@
 // The normal-based routines against the reference tables: every row of the
 // accuracy table within its bound (docs/accuracy.md shows the measured
 // errors).
-#include "host/host.hpp"
 #include "tests/support/accuracy_bounds.hpp"
+#include "tests/support/attached_host.hpp"
 
 namespace {
 
-TEST(NormalAccuracy, EveryReferenceSetWithinItsBound) {
-  qexhost::Host host;  // the routines read the host's missing value through it
-  host.attach_directly();
+// The routines read the host's missing value through the attached host.
+class NormalAccuracy : public testing_support::AttachedHost {};
+
+TEST_F(NormalAccuracy, EveryReferenceSetWithinItsBound) {
   testing_support::expect_within_bounds("normal");
 }
 

@@ -1,4 +1,8 @@
-// Log normal tails and the Mills ratio.
+// Log normal tails and the Mills ratio: the reference grid, special points,
+// and hostile arguments under the strict host control word (extreme
+// magnitudes, subnormals, +-0, +-inf, NaN, the edges where a result leaves
+// the double range), each row run through hostile::behaves, which names an
+// input that traps.
 #include "normal/log_normal_tails.hpp"
 
 #include <gtest/gtest.h>
@@ -6,10 +10,22 @@
 #include <cfloat>
 #include <cmath>
 
-#include "tools/accuracy/normal_rows.hpp"
+#include "tests/support/hostile.hpp"
+#include "tools/reference_table.hpp"
 
 namespace {
 
+using hostile::behaves;
+using hostile::call;
+using hostile::documented;
+using hostile::kInf;
+using hostile::kLogHalf;
+using hostile::kLogSqrtTwoPi;
+using hostile::kMax;
+using hostile::kNaN;
+using hostile::kSubnormal;
+using hostile::kUnwritten;
+using hostile::Outcome;
 using vorlanx::log_normal_tails;
 using vorlanx::mills_ratio;
 
@@ -81,6 +97,75 @@ TEST(MillsRatio, FractionConvergesEverywhere) {
   double ratio;
   EXPECT_EQ(mills_ratio(INFINITY, &ratio), 0);
   EXPECT_EQ(ratio, 0.0);
+}
+
+// -x^2/2 - ln sqrt(2 pi) at the largest x where it is a double
+// (1.8961503816218352e154), rounded; the small tail's log rounds to it too.
+constexpr double kLastFiniteLogDensity = -1.7976931348623155e308;
+
+TEST(LogNormalTails, HostileArgumentsRaiseNothing) {
+  const struct {
+    double x, lower, upper, density;
+  } cases[] = {
+      {0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {-0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {kSubnormal, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      {-kSubnormal, kLogHalf, kLogHalf, -kLogSqrtTwoPi},
+      // The last x whose logs are doubles, and the next one.
+      {1.8961503816218352e154, 0, kLastFiniteLogDensity, kLastFiniteLogDensity},
+      {-1.8961503816218352e154, kLastFiniteLogDensity, 0, kLastFiniteLogDensity},
+      {1.8961503816218355e154, 0, -kInf, -kInf},
+      {-1.8961503816218355e154, -kInf, 0, -kInf},
+      {1e200, 0, -kInf, -kInf},
+      {-kMax, -kInf, 0, -kInf},
+      {kMax, 0, -kInf, -kInf},
+      {kInf, 0, -kInf, -kInf},
+      {-kInf, -kInf, 0, -kInf},
+      {kNaN, kNaN, kNaN, kNaN},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(behaves(
+        call("log_normal_tails", c.x),
+        [&] {
+          double lower = kUnwritten, upper = kUnwritten, density = kUnwritten;
+          const int32_t status = vorlanx::log_normal_tails(c.x, &lower, &upper, &density);
+          return Outcome<double>{
+              status, {{"log_lower", lower}, {"log_upper", upper}, {"log_density", density}}};
+        },
+        0, {documented(c.lower), documented(c.upper), documented(c.density)}));
+  }
+}
+
+TEST(MillsRatio, HostileArgumentsRaiseNothing) {
+  const struct {
+    double x, ratio, relative;
+  } cases[] = {
+      // 1/phi(x) reaches the largest double near x = -37.6527: the last x
+      // below it (the exponent's rounding, 709.8 * 1.1e-16, is the error),
+      // then +inf, also where the exponent has not yet passed 709.79.
+      {-37.6527229921072, 1.7976931348619346e308, 1e-13},
+      {-37.65272299210721, kInf, 0},
+      {-37.6528, kInf, 0},
+      {-37.66, kInf, 0},
+      {-1000.0, kInf, 0},
+      {-1.4e154, kInf, 0},
+      {-kMax, kInf, 0},
+      {-kInf, kInf, 0},
+      // R(x) ~ 1/x far out, a subnormal at the largest double.
+      {kMax, 5.562684646268004e-309, 1e-15},
+      {kInf, 0, 0},
+      {kNaN, kNaN, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(
+        behaves(call("mills_ratio", c.x),
+                [&] {
+                  double ratio = kUnwritten;
+                  const int32_t status = vorlanx::mills_ratio(c.x, &ratio);
+                  return Outcome<double>{status, {{"ratio", ratio}}};
+                },
+                0, {c.relative > 0 ? hostile::near(c.ratio, c.relative) : documented(c.ratio)}));
+  }
 }
 
 }  // namespace

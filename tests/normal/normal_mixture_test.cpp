@@ -1,4 +1,8 @@
-// Normal mixtures: log tails, validation, sorting and the quantile search.
+// Normal mixtures: log tails, validation, sorting and the quantile search,
+// and hostile components, points and probabilities under the strict host
+// control word (zero, tiny and huge weights, means and standard
+// deviations), run through hostile::behaves or runs_without_trap, which
+// name an input that traps.
 #include "normal/normal_mixture.hpp"
 
 #include <gtest/gtest.h>
@@ -8,28 +12,38 @@
 #include <cstring>
 #include <vector>
 
-#include "host/host.hpp"
 #include "kernels/log_scale.hpp"
 #include "normal/log_normal_tails.hpp"
+#include "tests/support/attached_host.hpp"
+#include "tests/support/hostile.hpp"
+#include "tools/accuracy/fixtures.hpp"
 #include "tools/accuracy/normal_rows.hpp"
 
 namespace {
 
 using accuracy::Components;
+using hostile::behaves;
+using hostile::documented;
+using hostile::kInf;
+using hostile::kLogHalf;
+using hostile::kLogSqrtTwoPi;
+using hostile::kMax;
+using hostile::kNaN;
+using hostile::kSubnormal;
+using hostile::Outcome;
+using hostile::text;
+using testing_support::runs_without_trap;
+using vorlanx::kLogZero;
 using vorlanx::NormalMixture;
 
-class NormalMixtureTest : public ::testing::Test {
+class NormalMixtureTest : public testing_support::AttachedHost {
  protected:
-  void SetUp() override { host_.attach_directly(); }
-
   static reference::Table table(const char* name) {
     return reference::load(VORLANX_TEST_DATA, name);
   }
   static Components components(const char* name) {
     return accuracy::load_components(table("normal_mixtures.csv")).at(name);
   }
-
-  qexhost::Host host_;
 };
 
 // F(x) of the components by the C library, in long double, for backward errors.
@@ -344,14 +358,152 @@ TEST_F(NormalMixtureTest, ProbeStoresByMode) {
   EXPECT_EQ(a.D[4], m.log_density);
 }
 
-TEST_F(NormalMixtureTest, LogAddExpClamped) {
-  using vorlanx::log_add_exp_clamped;
-  EXPECT_EQ(log_add_exp_clamped(-0.1, -0.1, 1), 0.0);
-  EXPECT_NEAR(log_add_exp_clamped(-0.1, -0.1, 0), -0.1 + std::log(2.0), 1e-16);
-  EXPECT_EQ(log_add_exp_clamped(vorlanx::kLogZero, -3.5, 1), -3.5);
-  EXPECT_EQ(log_add_exp_clamped(-3.5, vorlanx::kLogZero, 0), -3.5);
-  EXPECT_NEAR(log_add_exp_clamped(-800.0, -801.0, 1), -800.0 + std::log1p(std::exp(-1.0)), 1e-13);
-  EXPECT_EQ(log_add_exp_clamped(-1e-17, -2.0, 1), 0.0);
+std::string describe(const Components& c) {
+  std::string s;
+  for (size_t k = 0; k < c.weights.size(); ++k)
+    s += " (w " + text(c.weights[k]) + " mu " + text(c.means[k]) + " sd " + text(c.sds[k]) + ")";
+  return s;
+}
+
+// Distribution mode: steps (zero and subnormal deviations act as 1e-8),
+// deviations so large that the whole line is near the mean, infinite
+// deviations and means, a weight of the smallest subnormal, and points so
+// far beyond every component (|x - mu| / sigma above about 1e154) that each
+// component's far tail has the log -inf, whose exponential in the log-sum
+// is 0: the tails are the logs of 1 and 0.
+TEST_F(NormalMixtureTest, HostileComponentsInDistributionMode) {
+  const Components zero{{0.5, 0.5}, {0, 1}, {0, 0}};
+  const Components subnormal{{0.5, 0.5}, {0, 1}, {kSubnormal, kSubnormal}};
+  const Components huge{{0.5, 0.5}, {0, 1}, {kMax, kMax}};
+  const Components infinite_sd{{0.5, 0.5}, {0, 1}, {1, kInf}};
+  const Components extreme_means{{0.5, 0.5}, {-kMax, kMax}, {1, 1}};
+  const Components infinite_means{{0.5, 0.5}, {-kInf, kInf}, {1, 1}};
+  const Components tiny_weight{{kSubnormal, 1}, {0, 1}, {1, 1}};
+  const Components steps{{1, 3.8410987600596994e-312}, {1, 0}, {0, 0}};
+  const double ln_quarter = std::log(0.25), ln_three_quarters = std::log(0.75);
+  const struct {
+    const Components* c;
+    double x, lower, upper, density;
+  } cases[] = {
+      {&zero, -kInf, kLogZero, 0, kLogZero},
+      {&zero, -kMax, kLogZero, 0, kLogZero},
+      {&zero, 1e154, 0, kLogZero, kLogZero},
+      {&zero, kInf, 0, kLogZero, kLogZero},
+      {&zero, 0.0, ln_quarter, ln_three_quarters, 16.756314571073933},
+      {&subnormal, kMax, 0, kLogZero, kLogZero},
+      {&subnormal, 0.0, ln_quarter, ln_three_quarters, 16.756314571073933},
+      {&huge, 0.0, kLogHalf, kLogHalf, -kLogSqrtTwoPi - std::log(kMax)},
+      {&huge, -kInf, kLogZero, 0, kLogZero},
+      {&huge, kInf, 0, kLogZero, kLogZero},
+      {&infinite_sd, 0.0, kLogHalf, kLogHalf, std::log(0.5) - kLogSqrtTwoPi},
+      {&infinite_sd, 1e200, std::log(0.75), std::log(0.25), kLogZero},
+      {&extreme_means, 0.0, kLogHalf, kLogHalf, kLogZero},
+      {&extreme_means, kMax, std::log(0.75), std::log(0.25), std::log(0.5) - kLogSqrtTwoPi},
+      {&extreme_means, kInf, 0, kLogZero, kLogZero},
+      {&infinite_means, 0.0, kLogHalf, kLogHalf, kLogZero},
+      {&tiny_weight, 1e300, 0, kLogZero, kLogZero},
+      {&steps, 9.2127843688821289e+252, 0, kLogZero, kLogZero},
+      {&steps, -1e200, kLogZero, 0, kLogZero},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(behaves("normal_mixture of" + describe(*c.c) + " at x " + text(c.x),
+                        [&] {
+                          Components comps = *c.c;
+                          NormalMixture m = accuracy::mixture_record(comps, 0);
+                          m.point = c.x;
+                          const int32_t status = vorlanx::normal_mixture(&m);
+                          return Outcome<double>{status,
+                                                 {{"log_lower", m.log_lower},
+                                                  {"log_upper", m.log_upper},
+                                                  {"log_density", m.log_density}}};
+                        },
+                        0, {documented(c.lower), documented(c.upper), documented(c.density)}));
+  }
+}
+
+// A record marked as validated whose weights sum far below 1 (zero weights
+// among them), two steps at nearly the same point and p far below: the
+// lower-tail Newton step's e^(F - D) times the miss lies beyond even the
+// extended range.
+TEST_F(NormalMixtureTest, NewtonStepBeyondTheExtendedRangeRaisesNothing) {
+  for (double p : {2.0522703731354433e-289, 1e-300, 1e-200}) {
+    Outcome<double> strict;
+    ASSERT_TRUE(hostile::runs_alike(
+        "normal_mixture quantile at p " + text(p),
+        [&] {
+          Components c{{0.2745121224253784, 9.748695283e-315, 0.0},
+                       {3.635883331298828e-06, 7.22497044664977e-310, 0.0},
+                       {0.0, 0.0, 0.0}};
+          NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+          m.flags = vorlanx::MIXTURE_VALIDATED;
+          m.probability = p;
+          const int32_t status = vorlanx::normal_mixture(&m);
+          return Outcome<double>{
+              status, {{"point", m.point}, {"search_mode", static_cast<double>(m.search_mode)}}};
+        },
+        &strict));
+    EXPECT_TRUE(strict.status == 0 || strict.status == 1) << text(p);
+    EXPECT_EQ(strict.values[1].value, vorlanx::MODE_LOWER_TAIL) << text(p);
+  }
+}
+
+// Pairings of hostile components, points and probabilities through
+// normal_mixture in both modes (as given, and marked as validated already, so
+// that refused weights and deviations reach the logarithms), and through
+// mixture_probe in each search mode and an unknown one: no trap, statuses
+// from their sets, log tails never above 0.
+TEST_F(NormalMixtureTest, HostileComponentsRaiseNoTrap) {
+  const double sds[] = {0.0, kSubnormal, 1e-300, 1.0, 1e154, kMax, kInf, kNaN};
+  const double means[] = {0.0, 1e-300, 1e10, -1e154, -kMax, kMax, kInf, -kInf, kNaN};
+  const double weights[] = {0.5, kSubnormal, 1.0 - 1e-16, 0.0, -0.5, kNaN, kInf};
+  const double points[] = {0.0, -1e10, 1e154, -kMax, kInf, -kInf, kNaN};
+  const double probabilities[] = {kSubnormal, 1e-300, 0.3, 0.5, std::nextafter(1.0, 0.0), 1.0};
+  int calls = 0;
+  for (double s0 : sds)
+    for (double s1 : {0.0, 1.0, kMax})
+      for (double m0 : means)
+        for (double m1 : {0.0, kMax, -kInf})
+          for (double w0 : weights)
+            for (int32_t flags : {0, vorlanx::MIXTURE_VALIDATED}) {
+              const Components given{{w0, 1 - w0}, {m0, m1}, {s0, s1}};
+              const std::string what = describe(given) + " flags " + std::to_string(flags);
+              for (double x : points) {
+                Components c = given;
+                NormalMixture m = accuracy::mixture_record(c, 0);
+                m.flags = flags;
+                m.point = x;
+                int32_t status = -1;
+                ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::normal_mixture(&m); }))
+                    << "trap in distribution mode:" << what << " x=" << text(x);
+                EXPECT_FALSE(m.log_lower > 0 || m.log_upper > 0) << what << " x=" << text(x);
+                // The probe of the search, in each mode and an unknown one.
+                const int32_t mode = vorlanx::MODE_LOWER_TAIL + calls % 4;
+                vorlanx::ProbeArrays a{};
+                a.X[2] = x;
+                m.search_mode = mode;
+                ASSERT_TRUE(runs_without_trap([&] {
+                  status = vorlanx::mixture_probe(&m, 2, a.X, a.F, a.D, a.L, a.U);
+                })) << "trap in mixture_probe:"
+                    << what << " x=" << text(x) << " mode " << mode;
+                EXPECT_EQ(status, mode > vorlanx::MODE_UPPER_TAIL ? vorlanx::kProbeUnknownMode : 0)
+                    << what;
+                calls += 2;
+              }
+              for (double p : probabilities) {
+                Components c = given;
+                NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+                m.flags = flags;
+                m.probability = p;
+                int32_t status = -1;
+                ASSERT_TRUE(runs_without_trap([&] { status = vorlanx::normal_mixture(&m); }))
+                    << "trap in quantile mode:" << what << " p=" << text(p);
+                if (flags != 0) {
+                  EXPECT_TRUE(status == 0 || status == 1) << what << " p=" << text(p);
+                }
+                ++calls;
+              }
+            }
+  EXPECT_GT(calls, 50000);
 }
 
 }  // namespace

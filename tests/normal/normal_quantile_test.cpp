@@ -1,4 +1,5 @@
-// The standard normal quantile.
+// The standard normal quantile: fixed values, the ends and the switches,
+// and hostile probabilities under the strict host control word.
 #include "normal/normal_quantile.hpp"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,17 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/hostile.hpp"
+
 namespace {
 
+using hostile::behaves;
+using hostile::call;
+using hostile::documented;
+using hostile::kInf;
+using hostile::kMax;
+using hostile::kNaN;
+using hostile::kSubnormal;
 using vorlanx::normal_quantile;
 
 TEST(NormalQuantile, EndPointsAndFixedValues) {
@@ -31,6 +41,36 @@ TEST(NormalQuantile, ContinuousAcrossTheSwitches) {
     const double below = std::nextafter(p, 0.0);
     EXPECT_NEAR(normal_quantile(below), normal_quantile(p), 1e-13 * std::fabs(normal_quantile(p)))
         << p;
+  }
+}
+
+TEST(NormalQuantile, HostileProbabilitiesRaiseNothing) {
+  const double at_zero = -std::sqrt(1416.792837);
+  const struct {
+    double p, z;
+  } cases[] = {
+      {0.0, at_zero},
+      {-0.0, at_zero},
+      {kNaN, at_zero},
+      {1.0, 7.941345326170997},
+      {kSubnormal, -38.467405617144346},
+      {std::nextafter(1.0, 0.0), 8.209536151601387},
+      // No quantile outside [0, 1].
+      {-kSubnormal, kNaN},
+      {-1e-300, kNaN},
+      {-0.5, kNaN},
+      {-1.0, kNaN},
+      {-kMax, kNaN},
+      {-kInf, kNaN},
+      {std::nextafter(1.0, 2.0), kNaN},
+      {2.0, kNaN},
+      {kMax, kNaN},
+      {kInf, kNaN},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(behaves(
+        call("normal_quantile", c.p), [&] { return vorlanx::normal_quantile(c.p); },
+        documented(c.z)));
   }
 }
 

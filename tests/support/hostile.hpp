@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "kernels/double_bits.hpp"
 #include "kernels/log_scale.hpp"
 #include "tests/support/strict_control_word.hpp"
 
@@ -27,6 +28,15 @@ constexpr double kNaN = __builtin_nan("");
 // and the largest double.
 constexpr double kSubnormal = 0x1p-1074;
 constexpr double kMax = 0x1.fffffffffffffp1023;
+// The doubles next to 1.
+constexpr double kBelowOne = 0x1.fffffffffffffp-1;
+constexpr double kAboveOne = 0x1.0000000000001p0;
+// A signalling NaN: loading it into the x87 unit raises invalid.
+inline const double kSignallingNaN = vorlanx::double_from_bits(0x7FF0000000000001ull);
+// ln 1/2 and ln sqrt(2 pi), rounded to double: the log tails and the log
+// density of a normal at its mean.
+constexpr double kLogHalf = -0.6931471805599453;
+constexpr double kLogSqrtTwoPi = 0.9189385332046728;
 // Preset in every output a case reads: an output the call leaves alone
 // keeps it.
 constexpr double kUnwritten = 12345.0;
@@ -51,6 +61,14 @@ inline Expected unwritten() { return exactly(kUnwritten); }
 inline Expected bits(uint64_t bits) { return {Expected::kBits, 0, 0, bits}; }
 // The host's missing value, a signalling NaN.
 inline Expected missing() { return bits(qexhost::kMissingValueBits); }
+// The caller's value of an input field, bit for bit.
+inline Expected kept(double input) { return bits(vorlanx::bits_of(input)); }
+// A routine's documented value v: a NaN, 0 and +-inf themselves, anything
+// else to within 4 ulps (2^-51 relative).
+inline Expected documented(double v) {
+  if (std::isnan(v) || v == 0 || std::isinf(v)) return exactly(v);
+  return near(v, 0x1p-51L);
+}
 
 // One value of a call's outcome, named for the failure message: a double,
 // or an extended value (the 80 bits of its format compared).

@@ -7,6 +7,7 @@
 #include "normal/inverse_gaussian.hpp"
 #include "normal/log_normal_tails.hpp"
 #include "normal/normal_quantile.hpp"
+#include "tools/accuracy/fixtures.hpp"
 
 namespace accuracy {
 
@@ -107,27 +108,6 @@ Row measure_inverse_gaussian(const reference::Table& t) {
         return vorlanx::inverse_gaussian_cdf(r.number("x"), r.number("lambda"));
       },
       BelowDoubleRange::kSkip);
-}
-
-std::map<std::string, Components> load_components(const reference::Table& mixtures) {
-  std::map<std::string, Components> all;
-  for (const auto& r : mixtures.rows) {
-    Components& c = all[r.text("mixture")];
-    c.weights.push_back(r.number("weight"));
-    c.means.push_back(r.number("mean"));
-    c.sds.push_back(r.number("sd"));
-  }
-  return all;
-}
-
-vorlanx::NormalMixture mixture_record(Components& c, int32_t options) {
-  vorlanx::NormalMixture m{};
-  m.options = options;
-  m.component_count = static_cast<int32_t>(c.weights.size());
-  m.weights = c.weights.data();
-  m.means = c.means.data();
-  m.sds = c.sds.data();
-  return m;
 }
 
 Row measure_mixture_log_lower(const reference::Table& mixtures, const reference::Table& t) {

@@ -1,14 +1,10 @@
 // Accuracy of the normal-based routines against the reference tables of
-// tools/make_normal_references.py: one measurement per routine and table
-// (the rows of the accuracy table whose bounds the tests assert), and the
-// helpers the tests share with them.
+// tools/make_normal_references.py: one measurement per routine and table,
+// the rows of the accuracy table whose bounds the tests assert.
 #pragma once
 
-#include <map>
 #include <string>
-#include <vector>
 
-#include "normal/normal_mixture.hpp"
 #include "tools/accuracy/accuracy.hpp"
 
 namespace accuracy {
@@ -34,15 +30,8 @@ reference::Table quantile_set(const reference::Table& table, const std::string& 
 Row measure_inverse_gaussian(const reference::Table& table);        // normal_inverse_gaussian.csv
 reference::Table large_shapes_only(const reference::Table& table);  // lambda >= 100
 
-// The test mixtures of normal_mixtures.csv, by name.
-struct Components {
-  std::vector<double> weights, means, sds;
-};
-std::map<std::string, Components> load_components(const reference::Table& mixtures);
-// A record for c (which it points into, and in quantile mode sorts).
-vorlanx::NormalMixture mixture_record(Components& c, int32_t options);
-
-// normal_mixture_tails.csv through normal_mixture in distribution mode.
+// normal_mixture_tails.csv (the mixtures of normal_mixtures.csv) through normal_mixture in
+// distribution mode.
 Row measure_mixture_log_lower(const reference::Table& mixtures, const reference::Table& table);
 Row measure_mixture_log_upper(const reference::Table& mixtures, const reference::Table& table);
 Row measure_mixture_log_density(const reference::Table& mixtures, const reference::Table& table);
