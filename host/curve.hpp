@@ -70,6 +70,13 @@ struct Curve {
   std::vector<CurvePoint> points;
 };
 
+// The scan of compute_curve's step 1 in increasing p: 2^(-k/16) for k = 640
+// down to 0, each by repeated division by 2^(1/16) from 1.
+std::vector<double> aoql_scan_points();
+// `count` (at least 2) values of p evenly spaced from `from` to `to`, the
+// last `to` itself: from + (to - from) i / (count - 1).
+std::vector<double> curve_grid(double from, double to, int count);
+
 // Told after each evaluation how many are done and how many are expected
 // in all (an upper bound until the AOQL search has ended).
 using CurveProgress = std::function<void(int done, int expected)>;

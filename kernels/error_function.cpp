@@ -1,8 +1,8 @@
 // erf, erfc and Phi by the intervals of kernels/error_function.hpp, from
 // W. J. Cody, "Rational Chebyshev approximations for the error function",
 // Math. Comp. 23 (1969), with his double-precision coefficient sets (with
-// these doubles within 1.0e-16, 3.2e-17 and 1.0e-18 relative on the three
-// intervals, mpmath).
+// these doubles within 1.02e-16 (the worst as x tends to 0), 3.2e-17 and
+// 1.01e-18 relative on the three intervals: mpmath, tools/fit_errors.py).
 #include "kernels/error_function.hpp"
 
 #include "kernels/constants.hpp"

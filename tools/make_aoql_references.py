@@ -8,7 +8,7 @@ options, "REP" (defectives found are replaced) and "NOREP".
 
 Method. The AOQ as a function of a real p, from the definitions with the
 binomial probabilities b(n, d) = C(n, d) p^d (1 - p)^(n - d) summed directly
-(tools/make_zeld_references.py, acceptance()):
+(plan_acceptance() in tools/reference_helpers.py):
   Pa1 = sum_{d=0}^{c1} b(n1, d)
   Pa2 = sum_{j=c1+1}^{min(r1-1, n1)} b(n1, j) P(D2 <= c2 - j),  D2 ~ Bin(n2, p)
   REP:   AOQ = p ((N - n1) Pa1 + (N - n1 - n2) Pa2) / N
@@ -30,26 +30,20 @@ Run from the repository root:
   tools/make_aoql_references.py
 """
 
-import os
-import sys
 import time
 
 import mpmath
 from mpmath import mp, mpf
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_kernel_references import Agreement, decimal, write_table  # noqa: E402
-from make_zeld_references import acceptance, valid  # noqa: E402
+from reference_helpers import (DECIMAL_AGREEMENT, LARGE_PLAN, WORKED_EXAMPLES, Agreement,
+                               command_line, decimal, plan_acceptance, valid_plan, write_table)
 
 SCAN_DIGITS = 20
 SCAN_STEPS_PER_OCTAVE = 8
 SCAN_OCTAVES = 40
 
-# (N, c1, r1, c2, n1, n2)
-PLANS = [
-    (1000, 1, 4, 4, 50, 100),         # first worked example
-    (500, 2, 5, 6, 32, 64),           # second worked example
-    (100000, 20, 60, 80, 2000, 4000),  # large plan
+# (N, c1, r1, c2, n1, n2): the worked examples, the large plan, and these:
+PLANS = [plan for plan, _ in WORKED_EXAMPLES + [LARGE_PLAN]] + [
     (2000, 0, 2, 1, 80, 160),         # r1 = c1 + 2: one second-sample term
     (300, 3, 12, 11, 8, 20),          # r1 >= n1 + 2
     (150, 1, 4, 4, 50, 100),          # N = n1 + n2
@@ -58,7 +52,7 @@ PLANS = [
 
 
 def aoq(option, plan, p):
-    values = acceptance(*plan, p)
+    values = plan_acceptance(*plan, p)
     return values[2] if option == "REP" else values[3]
 
 
@@ -92,15 +86,15 @@ def maximum(option, plan, low, high, scanned):
 
 def main():
     start = time.time()
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = []
     for plan in PLANS:
-        assert valid(*plan, 0.5), plan
+        assert valid_plan(*plan, 0.5), plan
         for option in ("REP", "NOREP"):
             low, high, scanned = bracket(option, plan)
             root, value = check(maximum, option, plan, low, high, scanned)
             rows.append([option] + [str(x) for x in plan] + [decimal(root), decimal(value)])
-    write_table("aoql.csv", "tools/make_aoql_references.py",
+    write_table("aoql.csv", command_line(__file__),
                 ["option", "N", "c1", "r1", "c2", "n1", "n2", "p_aoql", "aoql"], rows)
     print("aoql.csv  %d rows  %.1f s  worst gap between precisions %s"
           % (len(rows), time.time() - start, mpmath.nstr(check.worst, 3)))

@@ -14,12 +14,13 @@ Abramowitz and Stegun 26.5.9, quadrature and a normal approximation): the
 positive-term series
   I_x(a, b) = x^a (1 - x)^b / (a B(a, b)) 2F1(a + b, 1; a + 1; x),
   1 - I_x(a, b) = I_(1-x)(b, a),
-summed with mpmath.hypsum. The smaller tail s is summed directly where its
-series is affordable (at most 3e6 terms). The larger tail is then summed
-directly too, with the -log10(s) extra digits that its logarithm ln(1 - s)
-needs, while s > 1e-330; below that its logarithm, about -s, is no double
-(the routine can only return zero) and it is written as log1p(-s), which
-involves no cancellation. Where only the larger tail's series is
+summed with mpmath.hypsum (beta_series() in tools/reference_helpers.py,
+whose beta_series_terms() estimates a series' length). The smaller tail s
+is summed directly where its series is affordable (at most 3e6 terms). The
+larger tail is then summed directly too, with the -log10(s) extra digits
+that its logarithm ln(1 - s) needs, while s > 1e-330; below that its
+logarithm, about -s, is no double (the routine can only return zero) and it
+is written as log1p(-s), which involves no cancellation. Where only the larger tail's series is
 affordable, it is summed with the extra digits that the cancellation of
 s = 1 - e^L costs, and s is formed from it. Points where neither is
 affordable, or whose smaller tail is below e^-15000, are left out.
@@ -35,96 +36,51 @@ ends of the routine's search interval. beta_quadrature.csv: closed forms,
 each checked against mpmath.quad (tanh-sinh quadrature).
 
 Every value is computed at two working precisions (50 and 70 digits, plus
-the extra digits) and must agree to 1e-30 relative. Inputs are the exact
+the extra digits) and must agree to 1e-35 relative. Inputs are the exact
 doubles the routines receive, written with repr().
 """
 
 import math
 import multiprocessing
-import os
 import sys
 
-import mpmath
 from mpmath import mp, mpf
 
-PRECISIONS = (50, 70)
-AGREEMENT = mpf("1e-30")
+from reference_helpers import (BETA_QUANTILE_SEARCH, DATA_DIRECTORY, OTHER_TAIL_POINTS,
+                               PRECISIONS, SCIENTIFIC_AGREEMENT, Agreement, beta_series,
+                               beta_series_terms, bisect, command_line, log_beta, scientific,
+                               write_table)
+
 # Below a smaller tail of 10^-330 the larger tail's log is no double.
 DIRECT_LIMIT_DIGITS = 330
 # Most extra digits carried for a cancellation.
 MAX_EXTRA_DIGITS = 700
 AFFORDABLE_TERMS = 3e6
+# Digits for which a series' terms are counted.
+SERIES_DIGITS = 100
 # Points whose smaller tail has a log below this are left out.
 DEEPEST = -15000.0
-DIGITS = 30  # significant digits written
+
+check = Agreement(SCIENTIFIC_AGREEMENT)
 
 
 class Unaffordable(Exception):
     pass
 
 
-def log_lower_series(x, a, b):
-    """ln I_x(a, b) by the 2F1 series, at the current precision."""
-    x, a, b = mpf(x), mpf(a), mpf(b)
-    prefactor = (a * mp.log(x) + b * mp.log1p(-x) - mp.log(a)
-                 - (mp.loggamma(a) + mp.loggamma(b) - mp.loggamma(a + b)))
-    params = [mp._convert_param(c) for c in (a + b, mpf(1), a + 1)]
-    values = [p[0] for p in params]
-    flags = tuple(p[1] for p in params)
-    series = mp.hypsum(2, 1, flags, values, x, maxterms=10**9)
-    return prefactor + mp.log(series)
-
-
-def series_terms(x, a, b, digits=100):
-    """Estimated number of terms of the 2F1 series of I_x(a, b): up to the
-    largest term, then until the terms fall 10^-digits below it (log terms
-    from lgamma; the terms decrease monotonically after the peak)."""
-    if x <= 0:
-        return 0.0
-    log_x = math.log(x)
-
-    def log_term(k):
-        return (math.lgamma(a + b + k) - math.lgamma(a + b) - math.lgamma(a + 1 + k)
-                + math.lgamma(a + 1) + k * log_x)
-
-    peak = max(0.0, math.ceil(((a + b) * x - a - 1) / (1 - x))) if x < 1 else math.inf
-    if peak > 1e12:
-        return math.inf
-    target = log_term(peak) - digits * math.log(10)
-    step = 1.0
-    while log_term(peak + step) > target:
-        step *= 2
-        if step > 1e12:
-            return math.inf
-    low, high = peak + step / 2, peak + step
-    while high - low > 1:
-        mid = math.floor((low + high) / 2)
-        if log_term(mid) > target:
-            low = mid
-        else:
-            high = mid
-    return high
+def series_terms(x, a, b, upper):
+    """Estimated terms of the series of I_x(a, b) (or with upper of
+    I_(1-x)(b, a)); math.inf beyond the affordable."""
+    lower_y, upper_y = float(x), float(1 - mpf(x))
+    y, one_minus_y, p, q = (upper_y, lower_y, b, a) if upper else (lower_y, upper_y, a, b)
+    return beta_series_terms(y, p, q, SERIES_DIGITS, AFFORDABLE_TERMS, one_minus_y)[0]
 
 
 def log_tail(x, a, b, upper, dps):
     """ln P(X <= x) or ln P(X > x) by its own series, at dps digits."""
     with mp.workdps(dps):
-        if upper:
-            return log_lower_series(mpf(1) - mpf(x), b, a)
-        return log_lower_series(x, a, b)
-
-
-def agree(values, scale=0):
-    """The value at the higher precision, once the two agree to 1e-30 of
-    their magnitude (or of `scale`, the magnitude of the terms that
-    cancelled in them)."""
-    v1, v2 = values
-    if v1 == v2:
-        return v2
-    scale = max(abs(v1), abs(v2), scale)
-    if abs(v1 - v2) > AGREEMENT * scale:
-        raise ArithmeticError("precisions disagree: %s %s" % (v1, v2))
-    return v2
+        log_prefactor, total = beta_series(x, a, b, upper)
+        return log_prefactor + mp.log(total)
 
 
 def log_density(x, a, b):
@@ -135,7 +91,7 @@ def log_density(x, a, b):
             terms = [(A - 1) * mp.log(X), (B - 1) * mp.log1p(-X), -mp.loggamma(A),
                      -mp.loggamma(B), mp.loggamma(A + B)]
             values.append(mp.fsum(terms))
-    return agree(values, max(abs(t) for t in terms))
+    return check.compare(*values, scale=max(abs(t) for t in terms))
 
 
 def small_from_large(x, a, b, large_upper):
@@ -157,15 +113,14 @@ def small_from_large(x, a, b, large_upper):
             L = log_tail(x, a, b, large_upper, dps + extra)
             larges.append(L)
             smalls.append(mp.log(-mp.expm1(L)))
-    return agree(larges), agree(smalls)
+    return check.compare(*larges), check.compare(*smalls)
 
 
 def log_tail_affordable(x, a, b, upper):
     """ln of one tail at the current precision, by its own series where that
     is affordable, else from the other tail's series (with the digits the
     cancellation costs when the tail wanted is the smaller one)."""
-    own = series_terms(float(1 - x) if upper else float(x), b if upper else a, a if upper else b)
-    if own <= AFFORDABLE_TERMS:
+    if series_terms(x, a, b, upper) <= AFFORDABLE_TERMS:
         return log_tail(x, a, b, upper, mp.dps)
     other = log_tail(x, a, b, not upper, mp.dps)
     if other < -0.1:
@@ -175,19 +130,20 @@ def log_tail_affordable(x, a, b, upper):
 
 def tails(x, a, b, deepest=DEEPEST):
     """(ln lower, ln upper); Unaffordable below a smaller tail of e^deepest."""
-    costs = {False: series_terms(x, a, b), True: series_terms(1 - x, b, a)}
+    costs = {upper: series_terms(x, a, b, upper) for upper in (False, True)}
     cheap = min(costs, key=costs.get)
     if costs[cheap] > AFFORDABLE_TERMS:
         raise Unaffordable()
     look = log_tail(x, a, b, cheap, 30)
     small_upper = cheap if look < -math.log(2) else not cheap
     if costs[small_upper] <= AFFORDABLE_TERMS:
-        small = agree([log_tail(x, a, b, small_upper, dps) for dps in PRECISIONS])
+        small = check.compare(*[log_tail(x, a, b, small_upper, dps) for dps in PRECISIONS])
         if small < deepest:
             raise Unaffordable()
         extra = int(math.ceil(float(-small) / math.log(10))) + 5
         if extra <= DIRECT_LIMIT_DIGITS and costs[not small_upper] <= AFFORDABLE_TERMS:
-            large = agree([log_tail(x, a, b, not small_upper, dps + extra) for dps in PRECISIONS])
+            large = check.compare(*[log_tail(x, a, b, not small_upper, dps + extra)
+                                    for dps in PRECISIONS])
         else:
             with mp.workdps(PRECISIONS[-1]):
                 large = mp.log1p(-mp.exp(small))
@@ -196,10 +152,6 @@ def tails(x, a, b, deepest=DEEPEST):
         if small < deepest:
             raise Unaffordable()
     return (large, small) if small_upper else (small, large)
-
-
-def text(v):
-    return mpmath.nstr(v, DIGITS, min_fixed=1, max_fixed=0)
 
 
 # ---- beta_tails.csv ---------------------------------------------------------
@@ -222,16 +174,10 @@ LARGE_SHAPE_DEVIATIONS = [
 # Points where the continued fraction on the tail that the routine's test
 # chooses does not settle, the integration fails, and the other tail's
 # fraction gives the larger tail with the smaller in its digits (small
-# first shapes, x just above the mean plus two standard deviations); they
+# first shapes, x just above the mean plus two standard deviations): those
+# of the incomplete beta function too, and one of the tails' own; they
 # follow the grid, so that its rows keep their lines.
-OTHER_TAIL_POINTS = [
-    (5.74979645641592e-05, 0.0023507890011756957, 2187.4065030976617),
-    (3.446032997358297e-05, 0.0006688721383340351, 1567.8762962354724),
-    (6.168862761287801e-06, 3.720501595123705e-05, 3366.1459496501784),
-    (0.00016183809653861104, 3.4252819022205926e-06, 182.9356086574738),
-    (1.3906134074378475e-05, 0.002341718593853968, 11745.600890894502),
-    (3.977839994474671e-10, 0.0022035662179735018, 244856686.17638513),
-    (1.1133714029597997e-06, 2.0709468138473626e-07, 1355.6497566989742),
+BETA_TAILS_OTHER_TAIL_POINTS = OTHER_TAIL_POINTS + [
     (2.228716245145307e-09, 0.0019858519888990016, 75865901.04992248)]
 
 
@@ -252,7 +198,7 @@ def candidate_points():
         mean = a / (a + b)
         sd = math.sqrt(a * b / (a + b) / (a + b) / (a + b + 1))
         points.extend((mean + z * sd, a, b) for z in deviations)
-    return points + OTHER_TAIL_POINTS
+    return points + BETA_TAILS_OTHER_TAIL_POINTS
 
 
 def tails_row(point):
@@ -261,7 +207,8 @@ def tails_row(point):
         lower, upper = tails(x, a, b)
     except Unaffordable:
         return None
-    return "%r,%r,%r,%s,%s,%s" % (x, a, b, text(lower), text(upper), text(log_density(x, a, b)))
+    return [repr(x), repr(a), repr(b), scientific(lower), scientific(upper),
+            scientific(log_density(x, a, b))]
 
 
 # ---- beta_quantile.csv ------------------------------------------------------
@@ -276,8 +223,6 @@ QUANTILE_PROBABILITIES = [1e-300, 1e-100, 1e-10, 1e-3, 0.1, 0.3, 0.5, 0.7, 0.9, 
 # solved on the lower side; they follow the grid, so that its rows keep
 # their lines.
 LOWER_SIDE_QUANTILES = [(0.0012, 1e7, 0.7)]
-X_LOW = 2.2250738585072014e-293
-X_HIGH = 0.9999999999999889
 
 
 def quantile_root(a, b, p, dps, lower_side=False):
@@ -296,13 +241,7 @@ def quantile_root(a, b, p, dps, lower_side=False):
         low, high = mpf(-3000), -mpf(10) ** -(dps + 5)
         while excess(low) > 0:
             low *= 2
-        while high - low > abs(high) * mpf(10) ** -(dps + 3):
-            middle = (low + high) / 2
-            if excess(middle) > 0:
-                high = middle
-            else:
-                low = middle
-        side = mp.exp((low + high) / 2)
+        side = mp.exp(bisect(excess, low, high, mpf(10) ** -(dps + 3)))
         return (1 - side, side) if upper else (side, 1 - side)
 
 
@@ -310,17 +249,16 @@ def quantile_row(case):
     a, b, p = case[:3]
     lower_side = len(case) > 3 and case[3]
     roots = [quantile_root(a, b, p, dps, lower_side) for dps in PRECISIONS]
-    x = agree([r[0] for r in roots])
-    one_minus_x = agree([r[1] for r in roots])
+    x = check.compare(*[r[0] for r in roots])
+    one_minus_x = check.compare(*[r[1] for r in roots])
     with mp.workdps(PRECISIONS[-1]):
-        density = mp.exp((a - 1) * mp.log(x) + (b - 1) * mp.log(one_minus_x)
-                         - (mp.loggamma(a) + mp.loggamma(b) - mp.loggamma(a + b)))
-        # dx per unit relative change of the smaller tail.
+        # dx per unit relative change of the smaller tail, from the density
+        # with a + b added in double (a scale, good to about 1e-16).
+        density = mp.exp((a - 1) * mp.log(x) + (b - 1) * mp.log(one_minus_x) - log_beta(a, b))
         scale = min(mpf(p), 1 - mpf(p)) / density
-    log_low = tails(X_LOW, a, b, -mp.inf)[0]
-    log_high = tails(X_HIGH, a, b, -mp.inf)[0]
-    return "%r,%r,%r,%s,%s,%s,%s,%s" % (a, b, p, text(x), text(one_minus_x), text(scale),
-                                        text(log_low), text(log_high))
+    log_low, log_high = (tails(end, a, b, -mp.inf)[0] for end in BETA_QUANTILE_SEARCH)
+    return [repr(a), repr(b), repr(p), scientific(x), scientific(one_minus_x), scientific(scale),
+            scientific(log_low), scientific(log_high)]
 
 
 # ---- beta_quadrature.csv ----------------------------------------------------
@@ -356,34 +294,23 @@ def quadrature_rows():
                 ("scaled_exp_tail_1e4", -mpf(10000)),  # e^-x on [1e4, inf)
                 ("scaled_normal_density", mpf(0)),
             ])
-    out = []
-    for (name, v1), (_, v2) in zip(*rows):
-        out.append("%s,%s" % (name, text(agree([v1, v2]))))
-    return out
-
-
-def write(path, command, header, lines):
-    with open(path, "w") as f:
-        f.write("# %s\n" % command)
-        f.write(header + "\n")
-        for line in lines:
-            f.write(line + "\n")
+    return [[name, scientific(check.compare(v1, v2))] for (name, v1), (_, v2) in zip(*rows)]
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
-    command = "tools/make_beta_references.py"
+    directory = sys.argv[1] if len(sys.argv) > 1 else DATA_DIRECTORY
+    command = command_line(__file__)
     with multiprocessing.Pool() as pool:
         rows = pool.map(tails_row, candidate_points(), chunksize=1)
-        write(os.path.join(out, "beta_tails.csv"), command,
-              "x,a,b,log_lower,log_upper,log_density", [r for r in rows if r is not None])
+        write_table("beta_tails.csv", command,
+                    ["x", "a", "b", "log_lower", "log_upper", "log_density"],
+                    [r for r in rows if r is not None], directory)
         cases = [(a, b, p) for a, b in QUANTILE_SHAPES for p in QUANTILE_PROBABILITIES]
         cases += [(a, b, p, True) for a, b, p in LOWER_SIDE_QUANTILES]
-        write(os.path.join(out, "beta_quantile.csv"), command,
-              "a,b,p,x,one_minus_x,scale,log_cdf_x_low,log_cdf_x_high",
-              pool.map(quantile_row, cases, chunksize=1))
-    write(os.path.join(out, "beta_quadrature.csv"), command, "case,log_value", quadrature_rows())
+        write_table("beta_quantile.csv", command,
+                    ["a", "b", "p", "x", "one_minus_x", "scale", "log_cdf_x_low", "log_cdf_x_high"],
+                    pool.map(quantile_row, cases, chunksize=1), directory)
+    write_table("beta_quadrature.csv", command, ["case", "log_value"], quadrature_rows(), directory)
 
 
 if __name__ == "__main__":

@@ -26,21 +26,17 @@ replaced by q^(1 / alpha) where it is below 1e-9. Cases whose x0 lies within
 lies outside the search interval (the routine stops before the start
 value); the shapes are unequal where 26.5.22 applies, so that its second
 term counts. Every value is computed at 50 and 70 digits and must agree to
-1e-30 relative.
+1e-35 relative.
 """
 
-import os
 import sys
 
-import mpmath
 from mpmath import mp, mpf
 
-PRECISIONS = (50, 70)
-AGREEMENT = mpf("1e-30")
-DIGITS = 30
+from reference_helpers import (BETA_QUANTILE_SEARCH, DATA_DIRECTORY, PRECISIONS,
+                               SCIENTIFIC_AGREEMENT, Agreement, command_line, scientific, write_table)
+
 SWITCH = mpf("1e-9")
-X_LOW = 2.2250738585072014e-293
-X_HIGH = 0.9999999999999889
 
 # 26.5.22 (both shapes above 1), the normal approximation (a shape at most
 # 1) and its q^(1/alpha) replacement in the lower tail.
@@ -79,32 +75,24 @@ def log_lower_tail(x, a, b):
 
 
 def row(a, b, p):
-    values = []
-    for dps in PRECISIONS:
-        with mp.workdps(dps):
-            values.append(start_value(a, b, p))
-    (x1, branch), (x2, _) = values
-    if x1 is None:
+    with mp.workdps(PRECISIONS[0]):
+        branch = start_value(a, b, p)[1]
+    if branch is None:
         return None
-    if abs(x1 - x2) > AGREEMENT * abs(x2):
-        raise ArithmeticError("precisions disagree: %s %s" % (x1, x2))
+    x0 = Agreement(SCIENTIFIC_AGREEMENT)(lambda: start_value(a, b, p)[0])
+    low, high = BETA_QUANTILE_SEARCH
     with mp.workdps(40):
         log_p = mp.log(p)
-        if log_lower_tail(X_LOW, a, b) > log_p or log_lower_tail(X_HIGH, a, b) < log_p:
+        if log_lower_tail(low, a, b) > log_p or log_lower_tail(high, a, b) < log_p:
             return None
-    return "%r,%r,%r,%s,%s" % (a, b, p, mpmath.nstr(x2, DIGITS, min_fixed=1, max_fixed=0),
-                               branch)
+    return [repr(a), repr(b), repr(p), scientific(x0), branch]
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
+    directory = sys.argv[1] if len(sys.argv) > 1 else DATA_DIRECTORY
     rows = [r for a, b in SHAPES for p in PROBABILITIES for r in [row(a, b, p)] if r is not None]
-    with open(os.path.join(out, "beta_quantile_start.csv"), "w") as f:
-        f.write("# tools/make_beta_start_references.py\n")
-        f.write("a,b,p,start_value,formula\n")
-        for line in rows:
-            f.write(line + "\n")
+    write_table("beta_quantile_start.csv", command_line(__file__),
+                ["a", "b", "p", "start_value", "formula"], rows, directory)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,9 @@ Method. Inputs are doubles, written with repr() so that they parse back to
 the exact values the routines receive; every reference value is computed at
 that exact double (mpmath.mpf(float)) and written with 25 significant digits.
 Each value is computed twice, at 50 and at 70 decimal digits, and the two must
-agree to a relative 1e-30; a disagreement stops the script.
+agree to a relative 1e-30; a disagreement stops the script (the check, the
+table writer and the incomplete beta series with its term estimate are those
+of tools/reference_helpers.py).
   - exp, pow, ln Gamma, ln(1 + x), erf, erfc: mpmath's functions.
   - ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b) with a + b exact
     (for shapes near DBL_MAX the ln Gamma terms, up to 1.3e311, cancel to
@@ -71,7 +73,6 @@ Run from the repository root:
 """
 
 import math
-import os
 import random
 import sys
 import time
@@ -79,106 +80,15 @@ import time
 import mpmath
 from mpmath import mp, mpf
 
-PRECISIONS = (50, 70)            # decimal digits of the two evaluations
-AGREEMENT = mpf("1e-30")         # relative agreement required between them
-DIGITS = 25                      # significant digits written
+from reference_helpers import (DECIMAL_AGREEMENT, OTHER_TAIL_POINTS, PRECISIONS, Agreement,
+                               beta_series, beta_series_log_prefactor, beta_series_terms,
+                               binomial_probabilities, both_signs, command_line, decimal,
+                               log_beta, log_uniform, neighbours, write_table)
+
 UNDERFLOW_BOUND = -708.3964185   # log density below which the routine gives 0 or 1
 TINY = 1e-300                    # smallest binomial tail kept
 SERIES_TERM_BUDGET = 200000      # largest affordable hypergeometric series
 SUM_TO_ONE = mpf("1e-40")        # two directly summed beta tails: |sum - 1|
-
-DATA_DIRECTORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
-
-
-# ---------------------------------------------------------------- helpers
-
-def decimal(value):
-    """A reference value as 25 significant digits."""
-    return mpmath.nstr(value, DIGITS, strip_zeros=False, min_fixed=-4, max_fixed=16)
-
-
-class Agreement:
-    """Evaluates at the two precisions and keeps the worst relative gap."""
-
-    def __init__(self):
-        self.worst = mpf(0)
-
-    def __call__(self, compute, *args):
-        results = []
-        for dps in PRECISIONS:
-            with mp.workdps(dps):
-                results.append(tuple(compute(*args)))
-        low, high = results
-        with mp.workdps(max(PRECISIONS)):
-            for u, v in zip(low, high):
-                gap = abs(u - v)
-                if gap == 0:
-                    continue
-                relative = gap / abs(v) if v != 0 else mpf("inf")
-                if not relative <= AGREEMENT:
-                    raise AssertionError("precisions disagree for %r: %s vs %s"
-                                         % (args, mpmath.nstr(u, 30), mpmath.nstr(v, 30)))
-                self.worst = max(self.worst, relative)
-        return high
-
-
-def write_table(name, command, columns, rows):
-    path = os.path.join(DATA_DIRECTORY, name)
-    with open(path, "w") as out:
-        out.write("# %s\n" % command)
-        out.write(",".join(columns) + "\n")
-        for row in rows:
-            assert len(row) == len(columns)
-            out.write(",".join(row) + "\n")
-    return path
-
-
-def ulps(x, count, toward):
-    """x moved count doubles toward the given direction."""
-    for _ in range(count):
-        x = math.nextafter(x, toward)
-    return x
-
-
-def neighbours(x, count=2):
-    """x and the count doubles on either side of it."""
-    out = [x]
-    for k in range(1, count + 1):
-        out.append(ulps(x, k, math.inf))
-        out.append(ulps(x, k, -math.inf))
-    return out
-
-
-def log_uniform(rng, low, high):
-    return math.exp(rng.uniform(math.log(low), math.log(high)))
-
-
-def both_signs(values):
-    return [s * v for v in values for s in (1.0, -1.0)]
-
-
-def log_beta_mp(a, b):
-    """ln B(a, b) at the working precision; a, b are mpf and a + b is exact."""
-    return mpmath.loggamma(a) + mpmath.loggamma(b) - mpmath.loggamma(a + b)
-
-
-def binomial_probabilities(n, p, last=None):
-    """[P(D = d) for d = 0..last], D ~ Bin(n, p), at the working precision.
-
-    p is a double strictly between 0 and 1; the probabilities come from the
-    ratio b(d + 1) = b(d) (n - d)/(d + 1) * p/(1 - p), starting from
-    b(0) = (1 - p)^n (mpmath has no exponent range to leave).
-    """
-    last = n if last is None else last
-    p = mpf(p)
-    q = 1 - p
-    ratio = p / q
-    term = q ** n
-    terms = [term]
-    for d in range(last):
-        term = term * (n - d) / (d + 1) * ratio
-        terms.append(term)
-    return terms
 
 
 # ---------------------------------------------------------------- e^x
@@ -201,7 +111,7 @@ def exponential_table(rng):
         xs += neighbours(n * ln2, 1)
     xs += [rng.uniform(-745.0, 709.7) for _ in range(100)]
     xs = sorted(set(x for x in xs if -745.0 <= x <= 709.7))
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = [[repr(x), decimal(check(lambda x: (mpmath.exp(mpf(x)),), x)[0])] for x in xs]
     return ("exponential.csv", ["x", "exp"], rows, check)
 
@@ -255,7 +165,7 @@ def power_table(rng):
         assert k == y
         return ((-1) ** (k % 2) * mpmath.power(-x, y),)
 
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = []
     for x, y in pairs:
         value = check(compute, x, y)[0]
@@ -284,7 +194,7 @@ def log_gamma_table(rng):
     xs += [math.exp(rng.uniform(math.log(20.0), math.log(1e6))) for _ in range(60)]
     xs += [1e6, 999999.5, 170.5, 171.0, 1000.0, 1e4, 1e5]
     xs = sorted(set(x for x in xs if x > 0.0))
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = [[repr(x), decimal(check(lambda x: (mpmath.loggamma(mpf(x)),), x)[0])] for x in xs]
     return ("log_gamma.csv", ["x", "lgamma"], rows, check)
 
@@ -313,8 +223,8 @@ def log_beta_table(rng):
               (1.7976931348623157e308, 2.6e305), (1.7976931348623157e308, 2.0 ** 970),
               (1.2e308, 6e307), (1.5e308, 1e308), (1e308, 3e305)]
     pairs = sorted(set(pairs))
-    check = Agreement()
-    rows = [[repr(a), repr(b), decimal(check(lambda a, b: (log_beta_mp(mpf(a), mpf(b)),), a, b)[0])]
+    check = Agreement(DECIMAL_AGREEMENT)
+    rows = [[repr(a), repr(b), decimal(check(lambda a, b: (log_beta(mpf(a), mpf(b)),), a, b)[0])]
             for a, b in pairs]
     return ("log_beta.csv", ["a", "b", "lbeta"], rows, check)
 
@@ -335,7 +245,7 @@ def log_one_plus_table(rng):
     xs += [rng.uniform(-0.03125, 0.03125) for _ in range(60)]
     xs += both_signs([log_uniform(rng, 1e-16, 0.03125) for _ in range(25)])
     xs = sorted(set(x for x in xs if -1.0 < x <= 10.0))
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = [[repr(x), decimal(check(lambda x: (mpmath.log1p(mpf(x)),), x)[0])] for x in xs]
     return ("log_one_plus.csv", ["x", "log1p"], rows, check)
 
@@ -358,7 +268,7 @@ def erf_table(rng):
     xs += both_signs([26.5 + 0.005 * i for i in range(24)] + [26.6, 26.61, 26.615, 26.7]
                      + neighbours(bound, 3))
     xs = sorted(set(x for x in xs if -30.0 <= x <= 30.0))
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = []
     for x in xs:
         erf, erfc = check(lambda x: (mpmath.erf(mpf(x)), mpmath.erfc(mpf(x))), x)
@@ -383,7 +293,7 @@ def normal_cdf_table(rng):
         root = mpmath.sqrt(2)
         return (mpmath.erfc(-x / root) / 2, mpmath.erfc(x / root) / 2)
 
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = []
     for x in xs:
         lower, upper = check(compute, x)
@@ -393,47 +303,13 @@ def normal_cdf_table(rng):
 
 # ---------------------------------------------------------------- I_x(a, b)
 
-def series_terms(y, one_minus_y, p, q, digits):
-    """Terms needed by 2F1(p + q, 1; p + 1; y) for the given digits, or None.
-
-    The terms rise while their ratio y (p + q + n)/(p + 1 + n) is above 1 and
-    fall after; the estimate (in doubles) counts them up to where they have
-    fallen by 10^-digits below the largest, adding the bits that the largest
-    adds to the fixed-point sum. None when that exceeds the budget.
-    """
-    log_y = math.log1p(-one_minus_y) if one_minus_y < 0.5 else math.log(y)
-
-    def log_term(n):
-        return (math.lgamma(p + q + n) - math.lgamma(p + q)
-                - math.lgamma(p + 1 + n) + math.lgamma(p + 1) + n * log_y)
-
-    rise = (y * (p + q) - (p + 1)) / one_minus_y
-    peak = 0 if rise <= 0 else int(rise) + 1
-    if peak > SERIES_TERM_BUDGET:
-        return None
-    target = log_term(peak) - digits * math.log(10.0)
-    step = 1
-    while log_term(peak + step) > target:
-        step *= 2
-        if peak + step > 4 * SERIES_TERM_BUDGET:
-            return None
-    low, high = peak + step // 2, peak + step
-    while high - low > 1:
-        middle = (low + high) // 2
-        if log_term(middle) > target:
-            low = middle
-        else:
-            high = middle
-    cost = high * (1.0 + max(0.0, log_term(peak)) / math.log(2.0) / 1000.0)
-    return high if cost <= SERIES_TERM_BUDGET else None
-
-
-def beta_tail_series(log_y, log_one_minus_y, y, p, q, log_beta):
-    """I_y(p, q) = y^p (1 - y)^q / (p B(p, q)) 2F1(p + q, 1; p + 1; y)."""
-    prefactor = mpmath.exp(p * log_y + q * log_one_minus_y - mpmath.log(p) - log_beta)
-    total = mp.hypsum(2, 1, ("R", "Z", "R"), [p + q, 1, p + 1], y,
-                      maxterms=4 * SERIES_TERM_BUDGET)
-    return prefactor * total
+def affordable(y, one_minus_y, p, q):
+    """Whether 2F1(p + q, 1; p + 1; y) is affordable for the digits of both
+    precisions and ten more: its terms (beta_series_terms), with the bits
+    that the largest adds to mpmath's fixed-point sum, within the budget."""
+    terms, log_largest = beta_series_terms(y, p, q, max(PRECISIONS) + 10, SERIES_TERM_BUDGET,
+                                           one_minus_y)
+    return terms * (1.0 + max(0.0, log_largest) / math.log(2.0) / 1000.0) <= SERIES_TERM_BUDGET
 
 
 class BetaTails:
@@ -442,56 +318,45 @@ class BetaTails:
     def __init__(self):
         self.complemented = 0   # evaluations with one tail formed as 1 - other
 
-    def affordable(self, x, a, b):
-        digits = max(PRECISIONS) + 10
-        return (series_terms(x, 1.0 - x, a, b, digits) is not None,
-                series_terms(1.0 - x, x, b, a, digits) is not None)
-
     def __call__(self, x, a, b):
-        lower_ok, upper_ok = self.affordable(x, a, b)
+        lower_ok, upper_ok = affordable(x, 1.0 - x, a, b), affordable(1.0 - x, x, b, a)
         if not (lower_ok or upper_ok):
             raise AssertionError("no affordable series for I_x(a, b) at %r" % ((x, a, b),))
         dps = mp.dps
         xm, am, bm = mpf(x), mpf(a), mpf(b)
-        log_beta = log_beta_mp(am, bm)
-        log_x, log_1mx = mpmath.log(xm), mpmath.log1p(-xm)
-        density = mpmath.exp((am - 1) * log_x + (bm - 1) * log_1mx - log_beta)
+        density = mpmath.exp((am - 1) * mpmath.log(xm) + (bm - 1) * mpmath.log1p(-xm)
+                             - log_beta(am, bm))
 
-        def lower():
-            return beta_tail_series(mpmath.log(xm), mpmath.log1p(-xm), xm, am, bm,
-                                    log_beta_mp(am, bm))
+        def tail(upper):
+            log_prefactor, total = beta_series(x, a, b, upper)
+            return mpmath.exp(log_prefactor) * total
 
-        def upper():
-            return beta_tail_series(mpmath.log1p(-xm), mpmath.log(xm), 1 - xm, bm, am,
-                                    log_beta_mp(am, bm))
-
-        def complement(direct, log_prefactor_of_other):
-            # The other tail is at least its series' prefactor; carry the
-            # digits that 1 - direct loses to cancellation.
-            extra = int(max(0.0, -float(log_prefactor_of_other) / math.log(10.0))) + 10
+        def complement(upper):
+            # The tail wanted is at least its series' prefactor; carry the
+            # digits that 1 - the other loses to cancellation.
+            log_prefactor = beta_series_log_prefactor(x, a, b, upper)
+            extra = int(max(0.0, -float(log_prefactor) / math.log(10.0))) + 10
             with mp.workdps(dps + extra):
-                value = 1 - direct()
+                value = 1 - tail(not upper)
             return +value
 
         if lower_ok and upper_ok:
-            ibeta, comp = lower(), upper()
+            ibeta, comp = tail(False), tail(True)
             if not abs(ibeta + comp - 1) <= SUM_TO_ONE:
                 raise AssertionError("beta tails do not sum to 1 at %r" % ((x, a, b),))
         elif lower_ok:
             self.complemented += 1
-            ibeta = lower()
-            comp = complement(lower, bm * log_1mx + am * log_x - mpmath.log(bm) - log_beta)
+            ibeta, comp = tail(False), complement(True)
         else:
             self.complemented += 1
-            comp = upper()
-            ibeta = complement(upper, am * log_x + bm * log_1mx - mpmath.log(am) - log_beta)
+            ibeta, comp = complement(False), tail(True)
         return ibeta, comp, density
 
 
 def log_beta_density(x, a, b):
     with mp.workdps(40):
         xm, am, bm = mpf(x), mpf(a), mpf(b)
-        return float((am - 1) * mpmath.log(xm) + (bm - 1) * mpmath.log1p(-xm) - log_beta_mp(am, bm))
+        return float((am - 1) * mpmath.log(xm) + (bm - 1) * mpmath.log1p(-xm) - log_beta(am, bm))
 
 
 # Two tiny shapes: the mass sits at both ends, I_x(a, b) is about b/(a + b)
@@ -505,17 +370,11 @@ TINY_SHAPE_POINTS = [5e-324, 1e-300, 1e-10, 0.01, 0.1, 0.3, 0.4, 0.45, 0.5, 0.55
 
 
 # Points where the continued fraction on the tail that the routine's test
-# chooses does not settle (a small first shape, x just above the mean plus
-# two standard deviations or tiny), while the other tail's fraction does.
-OTHER_TAIL_POINTS = [
+# chooses does not settle while the other tail's fraction does: three of the
+# routine's own, then those of the beta tails too.
+INCOMPLETE_BETA_OTHER_TAIL_POINTS = [
     (5.6e-17, 1e-40, 1.0), (6.421385833486507e-05, 0.001, 1000.0), (1e-05, 0.001, 10000.0),
-    (5.74979645641592e-05, 0.0023507890011756957, 2187.4065030976617),
-    (3.446032997358297e-05, 0.0006688721383340351, 1567.8762962354724),
-    (6.168862761287801e-06, 3.720501595123705e-05, 3366.1459496501784),
-    (0.00016183809653861104, 3.4252819022205926e-06, 182.9356086574738),
-    (1.3906134074378475e-05, 0.002341718593853968, 11745.600890894502),
-    (3.977839994474671e-10, 0.0022035662179735018, 244856686.17638513),
-    (1.1133714029597997e-06, 2.0709468138473626e-07, 1355.6497566989742)]
+] + OTHER_TAIL_POINTS
 
 
 def incomplete_beta_table(rng):
@@ -543,7 +402,7 @@ def incomplete_beta_table(rng):
         cases += [(x, a, b) for x in xs if 0.0 < x < 1.0]
     cases = sorted(set(cases), key=lambda c: (c[1], c[2], c[0]))
 
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     tails = BetaTails()
     rows = []
     skipped = 0
@@ -559,7 +418,7 @@ def incomplete_beta_table(rng):
         ibeta, comp, density = check(tails, x, a, b)
         assert min(ibeta, comp) > mpf("1e-300"), (x, a, b)
         rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
-    for x, a, b in OTHER_TAIL_POINTS:
+    for x, a, b in INCOMPLETE_BETA_OTHER_TAIL_POINTS:
         assert log_beta_density(x, a, b) > UNDERFLOW_BOUND, (x, a, b)
         ibeta, comp, density = check(tails, x, a, b)
         rows.append([repr(x), repr(a), repr(b), decimal(ibeta), decimal(comp), decimal(density)])
@@ -615,7 +474,7 @@ def beta_tails_by_binomial_sums(x, a, b):
     if not abs(ibeta + comp - 1) <= SUM_TO_ONE:
         raise AssertionError("binomial tails do not sum to 1 at %r" % ((x, a, b),))
     am, bm = mpf(a), mpf(b)
-    density = mpmath.exp((am - 1) * log_x + (bm - 1) * log_1mx - log_beta_mp(am, bm))
+    density = mpmath.exp((am - 1) * log_x + (bm - 1) * log_1mx - log_beta(am, bm))
     return ibeta, comp, density
 
 
@@ -635,7 +494,7 @@ def incomplete_beta_fallback_table(rng):
         mean = a / (a + b)
         sd = math.sqrt(a * b / ((a + b) ** 2 * (a + b + 1.0)))
         cases += [(mean + k * sd, a, b) for k in ks]
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = []
     for x, a, b in cases:
         ibeta, comp, density = check(lambda x, a, b: beta_tails_by_binomial_sums(x, int(a), int(b)),
@@ -665,7 +524,7 @@ def binomial_tails_table(rng):
             values.append(mpmath.fsum(terms[:k]))
         return values
 
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = []
     skipped = 0
     for n, p in groups:
@@ -708,7 +567,7 @@ def main(names):
         make, seed = TABLES[name]
         start = time.time()
         file_name, columns, rows, check = make(random.Random(seed))
-        write_table(file_name, "tools/make_kernel_references.py %s" % name, columns, rows)
+        write_table(file_name, command_line(__file__, name), columns, rows)
         print("%-20s %5d rows  %6.1f s  worst gap between precisions %s%s" % (
             file_name, len(rows), time.time() - start, mpmath.nstr(check.worst, 3),
             ("  (" + check.note + ")") if hasattr(check, "note") else ""))

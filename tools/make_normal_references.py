@@ -25,16 +25,15 @@ the routines receive; references are at those exact doubles.
 Run from the repository root: tools/make_normal_references.py
 """
 
-import os
 import sys
 
 import mpmath as mp
 
-PRECISIONS = (50, 70)
-AGREEMENT = mp.mpf(10) ** -35
-DIGITS = 30
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
-COMMAND = "# tools/make_normal_references.py"
+from reference_helpers import (PRECISIONS, SCIENTIFIC_AGREEMENT, Agreement, bisect, command_line,
+                               scientific, write_table)
+
+COMMAND = command_line(__file__)
+at_two_precisions = Agreement(SCIENTIFIC_AGREEMENT)
 
 # A standard deviation below this is raised to it by the mixture routines,
 # which makes a zero deviation a step smoothed over ~1e-8; the references
@@ -42,31 +41,8 @@ COMMAND = "# tools/make_normal_references.py"
 NARROWEST_DEVIATION = 1.053671212772351e-08
 
 
-def at_two_precisions(compute, absolute=0):
-    """compute() at both precisions; they must agree to 35 digits relative,
-    or to the given absolute difference. Returns the second."""
-    values = []
-    for dps in PRECISIONS:
-        with mp.workdps(dps):
-            values.append(compute())
-    with mp.workdps(PRECISIONS[-1]):
-        for a, b in zip(values[0] if isinstance(values[0], tuple) else (values[0],),
-                        values[1] if isinstance(values[1], tuple) else (values[1],)):
-            if abs(a - b) > max(AGREEMENT * abs(b), absolute):
-                sys.exit("precisions disagree: %s vs %s" % (a, b))
-    return values[-1]
-
-
-def text(value):
-    return mp.nstr(value, DIGITS, min_fixed=1, max_fixed=0)
-
-
 def write(name, columns, rows):
-    with open(os.path.join(DATA, name), "w") as out:
-        out.write(COMMAND + "\n")
-        out.write(",".join(columns) + "\n")
-        for row in rows:
-            out.write(",".join(row) + "\n")
+    write_table(name, COMMAND, columns, rows)
     print("wrote %s (%d rows)" % (name, len(rows)))
 
 
@@ -122,7 +98,7 @@ def normal_log_tails_table():
         # to the absolute precision of the small tail's log.
         lo, up = at_two_precisions(lambda: log_tails(x), absolute=mp.mpf(10) ** -330)
         ld = at_two_precisions(lambda: log_density(x))
-        rows.append([repr(x), text(lo), text(up), text(ld)])
+        rows.append([repr(x), scientific(lo), scientific(up), scientific(ld)])
     write("normal_log_tails.csv", ["x", "log_lower", "log_upper", "log_density"], rows)
 
 
@@ -130,27 +106,20 @@ def normal_mills_table():
     xs = [-37.0, -30.0, -20.0, -10.5, -10.0, -9.5, -5.0, -2.0, -1.0, -0.5, 0.0, 0.5,
           1.0, 2.0, 3.0, 4.0, 4.999999999999999, 5.0, 5.25, 5.5, 6.0, 7.0, 8.0, 10.0,
           12.0, 15.0, 20.0, 30.0, 50.0, 100.0, 1e3, 1e5, 1e8, 1e15, 1e100]
-    rows = [[repr(x), text(at_two_precisions(lambda: mills(x)))] for x in xs]
+    rows = [[repr(x), scientific(at_two_precisions(lambda: mills(x)))] for x in xs]
     write("normal_mills.csv", ["x", "ratio"], rows)
 
 
 def lower_quantile(p):
     """Phi^-1(p) for p <= 1/2: Newton's method on ln Phi(z) = ln p from a
-    bisection bracket."""
+    bisection to 1e-18 (relative, absolute below 1)."""
     p = mp.mpf(p)
     target = mp.log(p)
 
     def g(z):
         return mp.log(lower_tail(z)) - target
 
-    lo, hi = -mp.sqrt(-2 * target) - 2, mp.mpf(0)
-    for _ in range(60):
-        mid = (lo + hi) / 2
-        if g(mid) > 0:
-            hi = mid
-        else:
-            lo = mid
-    z = (lo + hi) / 2
+    z = bisect(g, -mp.sqrt(-2 * target) - 2, mp.mpf(0), mp.mpf("1e-18"), floor=1)
     tolerance = mp.mpf(10) ** (-mp.mp.dps + 5)
     for _ in range(100):
         phi_over_cdf = mp.exp(log_density(z)) / lower_tail(z)
@@ -205,7 +174,7 @@ def normal_quantile_table():
         if p in seen:
             continue
         seen.add(p)
-        rows.append([label, repr(p), text(at_two_precisions(lambda: quantile(p)))])
+        rows.append([label, repr(p), scientific(at_two_precisions(lambda: quantile(p)))])
     write("normal_quantile.csv", ["set", "p", "z"], rows)
 
 
@@ -247,7 +216,7 @@ def normal_inverse_gaussian_table():
                     check = inverse_gaussian_by_quadrature(x, lam)
                     if abs(check - f) > mp.mpf(10) ** -30 * f:
                         sys.exit("quadrature disagrees at x=%r lambda=%r" % (x, lam))
-            rows.append([repr(x), repr(lam), text(f)])
+            rows.append([repr(x), repr(lam), scientific(f)])
     # Shapes up to the largest double, 2 lambda beyond it from DBL_MAX/2 on:
     # a step at 1, F(1) = 1/2 + phi(0) R(2 sqrt(lambda)), F below 1 far below
     # the double range.
@@ -255,7 +224,7 @@ def normal_inverse_gaussian_table():
             1.7976931348623157e308]
     for lam in huge:
         for x in (1.0, 1.0000000000000002, 2.0, 1e300):
-            rows.append([repr(x), repr(lam), text(at_two_precisions(lambda: inverse_gaussian(x, lam)))])
+            rows.append([repr(x), repr(lam), scientific(at_two_precisions(lambda: inverse_gaussian(x, lam)))])
     write("normal_inverse_gaussian.csv", ["x", "lambda", "cdf"], rows)
 
 
@@ -326,13 +295,7 @@ def mixture_quantile(name, p):
     hi = max(mu + spread * s for _, mu, s in components(name))
     if not (g(lo) < 0 < g(hi)):
         sys.exit("no bracket for %s p=%r" % (name, p))
-    while hi - lo > mp.mpf(10) ** (-mp.mp.dps + 3) * max(abs(lo), abs(hi), 1):
-        mid = (lo + hi) / 2
-        if g(mid) > 0:
-            hi = mid
-        else:
-            lo = mid
-    return (lo + hi) / 2
+    return bisect(g, lo, hi, mp.mpf(10) ** (-mp.mp.dps + 3), floor=1)
 
 
 def mixture_tables():
@@ -350,7 +313,7 @@ def mixture_tables():
         for x in points:
             lo, up, ld = at_two_precisions(lambda: mixture_log_tails(name, x),
                                            absolute=mp.mpf(10) ** -330)
-            rows.append([name, repr(x), text(lo), text(up), text(ld)])
+            rows.append([name, repr(x), scientific(lo), scientific(up), scientific(ld)])
     write("normal_mixture_tails.csv", ["mixture", "x", "log_lower", "log_upper", "log_density"], rows)
 
     probabilities = [1e-200, 1e-50, 1e-10, 0.001, 0.1, 0.2, 0.3, 0.5, 0.7, 0.9, 0.999,
@@ -364,7 +327,7 @@ def mixture_tables():
         x = at_two_precisions(lambda: mixture_quantile(name, p), absolute=mp.mpf(10) ** -25)
         with mp.workdps(PRECISIONS[-1]):
             density = mixture_tails(name, x)[2]
-        rows.append([name, repr(p), text(x), text(density)])
+        rows.append([name, repr(p), scientific(x), scientific(density)])
     # density: f at the root, which tells how well p fixes it.
     write("normal_mixture_quantile.csv", ["mixture", "p", "x", "density"], rows)
 

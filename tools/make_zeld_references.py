@@ -6,7 +6,8 @@ Columns: option,N,c1,r1,c2,n1,n2,p,pa1,pa2,aoq. Every plan appears under
 both options, "REP" (defectives found are replaced) and "NOREP".
 
 Method. With b(n, d) = C(n, d) p^d (1 - p)^(n - d) summed directly in mpmath
-(no incomplete beta function), at the exact double p:
+(no incomplete beta function), at the exact double p (plan_acceptance() in
+tools/reference_helpers.py):
   Pa1 = sum_{d=0}^{c1} b(n1, d)
   Pa2 = sum_{j=c1+1}^{min(r1-1, n1)} b(n1, j) P(D2 <= c2 - j),  D2 ~ Bin(n2, p),
         where P(D2 <= m) = sum_{d=0}^{min(m, n2)} b(n2, d)
@@ -32,16 +33,15 @@ Run from the repository root:
 """
 
 import math
-import os
 import random
-import sys
 import time
 
 import mpmath
 from mpmath import mp, mpf
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_kernel_references import Agreement, binomial_probabilities, decimal, log_uniform, write_table  # noqa: E402
+from reference_helpers import (DECIMAL_AGREEMENT, LARGE_PLAN, WORKED_EXAMPLES, Agreement,
+                               command_line, decimal, log_uniform, plan_acceptance, valid_plan,
+                               write_table)
 
 SEED = 41
 RANDOM_PLANS = 190
@@ -50,37 +50,12 @@ LARGEST_LOT = 1000000
 TINY = mpf("1e-300")                 # smallest AOQ kept
 LONG_DOUBLE_TINY = mpf("1e-4900")    # smallest Pa1, Pa2 that a long double still holds
 
-# (option, N, c1, r1, c2, n1, n2, p): expected Pa1, Pa2, AOQ to the digits given.
-WORKED_EXAMPLES = [
-    (("REP", 1000, 1, 4, 4, 50, 100, 0.02), ("0.73577139", "0.15019513", "0.016532974")),
-    (("NOREP", 1000, 1, 4, 4, 50, 100, 0.02), ("0.73577139", "0.15019513", "0.016554650")),
-    (("REP", 500, 2, 5, 6, 32, 64, 0.05), ("0.78611447", "0.10420823", "0.041000170")),
-    (("NOREP", 500, 2, 5, 6, 32, 64, 0.05), ("0.78611447", "0.10420823", "0.041159084")),
+# Pa1, Pa2 and the AOQ of the worked examples (REP, then NOREP) to the digits
+# given, in the order of WORKED_EXAMPLES.
+WORKED_EXAMPLE_VALUES = [
+    (("0.73577139", "0.15019513", "0.016532974"), ("0.73577139", "0.15019513", "0.016554650")),
+    (("0.78611447", "0.10420823", "0.041000170"), ("0.78611447", "0.10420823", "0.041159084")),
 ]
-LARGE_PLAN = (100000, 20, 60, 80, 2000, 4000, 0.02)
-
-
-def valid(N, c1, r1, c2, n1, n2, p):
-    return (n1 >= 1 and n2 >= 1 and n1 + n2 <= N and r1 >= c1 + 2 and c2 >= c1 and 0 <= c1 < n1
-            and r1 - 1 <= c2 and c2 - c1 - 1 < n2 and 0.0 < p < 1.0)
-
-
-def acceptance(N, c1, r1, c2, n1, n2, p):
-    """(Pa1, Pa2, AOQ with replacement, AOQ without) at the working precision."""
-    first = binomial_probabilities(n1, p)
-    second = binomial_probabilities(n2, p, c2 - c1 - 1)     # c2 - c1 - 1 < n2
-    cumulative = []                       # P(D2 <= m) for m = 0..c2 - c1 - 1
-    running = mpf(0)
-    for term in second:
-        running += term
-        cumulative.append(running)
-    pa1 = mpmath.fsum(first[:c1 + 1])
-    pa2 = mpmath.fsum(first[j] * cumulative[c2 - j]
-                      for j in range(c1 + 1, min(r1 - 1, n1) + 1))
-    pm = mpf(p)
-    replaced = pm * ((N - n1) * pa1 + (N - n1 - n2) * pa2) / N
-    not_replaced = pm * ((N - n1) * pa1 / (N - n1 * pm) + (N - n1 - n2) * pa2 / (N - (n1 + n2) * pm))
-    return pa1, pa2, replaced, not_replaced
 
 
 def random_plan(rng):
@@ -116,26 +91,25 @@ def random_plan(rng):
         else:
             N = min(LARGEST_LOT, int((n1 + n2) * log_uniform(rng, 1.0, LARGEST_LOT / (n1 + n2))))
         plan = (N, c1, r1, c2, n1, n2, p)
-        if valid(*plan):
+        if valid_plan(*plan):
             return plan
 
 
-def check_worked_example(plan, values, expected):
-    option = plan[0]
+def check_worked_example(option, plan, values, expected):
     pa1, pa2, replaced, not_replaced = values
     aoq = replaced if option == "REP" else not_replaced
     for name, value, digits in zip(("Pa1", "Pa2", "AOQ"), (pa1, pa2, aoq), expected):
         # Half a unit in the last place given, and a little for its rounding.
         bound = mpf(0.51) * mpf(10) ** -(len(digits) - digits.index(".") - 1)
         if not abs(value - mpf(digits)) <= bound:
-            raise AssertionError("worked example %r: %s = %s, expected %s"
-                                 % (plan, name, mpmath.nstr(value, 12), digits))
+            raise AssertionError("worked example %s %r: %s = %s, expected %s"
+                                 % (option, plan, name, mpmath.nstr(value, 12), digits))
 
 
 def main():
     start = time.time()
     rng = random.Random(SEED)
-    plans = [example[0][1:] for example in WORKED_EXAMPLES[::2]] + [LARGE_PLAN]
+    plans = [plan + (p,) for plan, p in WORKED_EXAMPLES + [LARGE_PLAN]]
     small = [(2, 0, 2, 1, 1, 1, 0.5), (3, 0, 2, 1, 1, 2, 0.3), (10, 1, 3, 2, 2, 8, 0.1),
              (5, 0, 4, 3, 2, 3, 0.2)]
     plans += small
@@ -148,28 +122,29 @@ def main():
     while len(random_plans) < RANDOM_PLANS:
         plan = random_plan(rng)
         with mp.workdps(30):
-            pa1, pa2, replaced = acceptance(*plan)[:3]
+            pa1, pa2, replaced = plan_acceptance(*plan)[:3]
             if replaced < TINY or min(pa1, pa2) < LONG_DOUBLE_TINY:
                 redrawn += 1
                 continue
         random_plans.append(plan)
     plans += sorted(set(random_plans) - set(plans), key=lambda plan: (plan[4] + plan[5], plan))
 
-    check = Agreement()
+    check = Agreement(DECIMAL_AGREEMENT)
     rows = []
     for plan in plans:
-        assert valid(*plan), plan
-        values = check(acceptance, *plan)
+        assert valid_plan(*plan), plan
+        values = check(plan_acceptance, *plan)
         for option, aoq in (("REP", values[2]), ("NOREP", values[3])):
             assert aoq >= TINY and min(values[:2]) >= LONG_DOUBLE_TINY, plan
             N, c1, r1, c2, n1, n2, p = plan
             rows.append([option, str(N), str(c1), str(r1), str(c2), str(n1), str(n2), repr(p),
                          decimal(values[0]), decimal(values[1]), decimal(aoq)])
-        for example, expected in WORKED_EXAMPLES:
-            if example[1:] == plan:
-                check_worked_example(example, values, expected)
+        for (example, p), expected in zip(WORKED_EXAMPLES, WORKED_EXAMPLE_VALUES):
+            if example + (p,) == plan:
+                for option, option_expected in zip(("REP", "NOREP"), expected):
+                    check_worked_example(option, plan, values, option_expected)
 
-    write_table("zeld_plans.csv", "tools/make_zeld_references.py",
+    write_table("zeld_plans.csv", command_line(__file__),
                 ["option", "N", "c1", "r1", "c2", "n1", "n2", "p", "pa1", "pa2", "aoq"], rows)
     print("zeld_plans.csv  %d rows (%d plans, %d redrawn for tiny values)  %.1f s  "
           "worst gap between precisions %s" % (len(rows), len(plans), redrawn, time.time() - start,
