@@ -8,12 +8,12 @@
 
 #include "host/curve.hpp"
 #include "host/number_text.hpp"
+#include "host/rejection.hpp"
 
 namespace qexhost {
 
 namespace {
 
-constexpr const char* kDoubleNames[6] = {"N", "c1", "r1", "c2", "n1", "n2"};
 constexpr const char* kSingleNames[3] = {"N", "n", "c"};
 
 std::string argument_text(int index, const char* name, double value) {
@@ -40,8 +40,12 @@ std::string unsettled(const Solution& solution) {
 
 }  // namespace
 
+const char* const* plan_number_names(int count) {
+  return count == kPlanNumberCount ? kZeldArgumentNames + kLotSize : kSingleNames;
+}
+
 std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan* plan) {
-  const char* const* names = count == 6 ? kDoubleNames : kSingleNames;
+  const char* const* names = plan_number_names(count);
   for (int i = 0; i < count; ++i) {
     const double value = numbers[i];
     if (!std::isfinite(value)) return argument_text(i, names[i], value) + " is not a finite number";
@@ -57,15 +61,15 @@ std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan
     *plan = single_sampling_plan(lot, n, c);
     return "";
   }
-  const double lot = numbers[0], c1 = numbers[1], r1 = numbers[2], c2 = numbers[3], n1 = numbers[4],
-               n2 = numbers[5];
-  if (n1 + n2 > lot) return argument_text(0, "N", lot) + " is below n1 + n2 = " + shortest(n1 + n2);
-  if (r1 <= c1 + 1)
-    return argument_text(2, "r1", r1) + " is not above c1 + 1 = " + shortest(c1 + 1);
-  if (c2 < c1) return argument_text(3, "c2", c2) + " is below c1 = " + shortest(c1);
-  if (n1 < 1) return argument_text(4, "n1", n1) + " is below 1";
-  if (n2 < 1) return argument_text(5, "n2", n2) + " is below 1";
-  *plan = {lot, c1, r1, c2, n1, n2};
+  // ZELD's checks of the plan's consistency, the plan's numbers being
+  // arguments 1 to 6 here.
+  const Plan given{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
+  const Rejection inconsistency = plan_inconsistency(given);
+  if (!inconsistency.reason.empty()) {
+    const int i = inconsistency.argument - kLotSize;
+    return argument_text(i, names[i], numbers[i]) + " " + inconsistency.reason;
+  }
+  *plan = {given.N, given.c1, given.r1, given.c2, given.n1, given.n2};
   return "";
 }
 

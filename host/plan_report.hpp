@@ -35,6 +35,9 @@ struct ReportRequest {
 // be a finite whole number, not negative, with n1 + n2 <= N, r1 >= c1 + 2,
 // c2 >= c1, n1 >= 1 and n2 >= 1 (n <= N, n >= 1 for a single plan).
 std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan* plan);
+// The names of those numbers, `count` of them: ZELD's (kZeldArgumentNames)
+// for a double plan, N n c for a single one.
+const char* const* plan_number_names(int count);
 
 // For a double plan whose sums ZELD does not take (plan/acceptance.hpp,
 // zeld_sums_domain), why, e.g. "c1 = 5 is not below n1 = 5"; empty

@@ -464,9 +464,8 @@ int report(char** arguments, int count) {
     return usage_error(
         "report takes N c1 r1 c2 n1 n2 (a double plan) or N n c (a single plan), then options");
   }
-  const char* const names[6] = {
-      "N", plan_count == 6 ? "c1" : "n", plan_count == 6 ? "r1" : "c", "c2", "n1", "n2"};
-  double numbers[6];
+  const char* const* names = qexhost::plan_number_names(plan_count);
+  double numbers[qexhost::kPlanNumberCount];
   for (int j = 0; j < plan_count; ++j) {
     if (!qexhost::parse_number(arguments[j], &numbers[j])) {
       return usage_error("argument " + std::to_string(j + 1) + " (" + names[j] +

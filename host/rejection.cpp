@@ -75,13 +75,12 @@ Rejection first_failure(const ZeldArguments& arguments) {
   // The counts are taken rounded down.
   Plan n = arguments.plan;
   for (int j = kLotSize; j <= kN2; ++j) number(n, j) = std::floor(number(n, j));
+  Rejection inconsistency = plan_inconsistency(n);
+  if (!inconsistency.reason.empty()) {
+    inconsistency.rounded = true;
+    return inconsistency;
+  }
   const double p = arguments.p;
-  if (n.n1 + n.n2 > n.N)
-    return {kLotSize, true, "is below n1 + n2 = " + shortest(n.n1 + n.n2), true};
-  if (n.r1 <= n.c1 + 1) return {kR1, true, "is not above c1 + 1 = " + shortest(n.c1 + 1), true};
-  if (n.c2 < n.c1) return {kC2, true, "is below c1 = " + shortest(n.c1), true};
-  if (n.n1 < 1) return {kN1, true, "is below 1", true};
-  if (n.n2 < 1) return {kN2, true, "is below 1", true};
   if (p > 1) return {kFraction, true, "is above 1"};
   // Where the binomial sums have no value (0 < p < 1 only).
   if (p > 0 && p < 1) {
@@ -97,6 +96,15 @@ Rejection first_failure(const ZeldArguments& arguments) {
           "c2 - c1 - 1 = " + shortest(n.c2 - n.c1 - 1) + " is not below n2 = " + shortest(n.n2)};
     }
   }
+  return {};
+}
+
+Rejection plan_inconsistency(const Plan& n) {
+  if (n.n1 + n.n2 > n.N) return {kLotSize, true, "is below n1 + n2 = " + shortest(n.n1 + n.n2)};
+  if (n.r1 <= n.c1 + 1) return {kR1, true, "is not above c1 + 1 = " + shortest(n.c1 + 1)};
+  if (n.c2 < n.c1) return {kC2, true, "is below c1 = " + shortest(n.c1)};
+  if (n.n1 < 1) return {kN1, true, "is below 1"};
+  if (n.n2 < 1) return {kN2, true, "is below 1"};
   return {};
 }
 

@@ -22,6 +22,11 @@ struct Rejection {
 };
 Rejection first_failure(const ZeldArguments& arguments);
 
+// The first of the plan's consistency checks, in the routine's order, that
+// a plan in whole numbers fails: n1 + n2 <= N, r1 > c1 + 1, c2 >= c1,
+// n1 >= 1, n2 >= 1 (flagged; not rounded).
+Rejection plan_inconsistency(const Plan& plan);
+
 // The line that call prints for a missing result: "missing: " and the
 // explanation, then the status and the flagged argument's index, e.g.
 // "missing: argument 8 (p = 1.5) is above 1 (status 120836, flag 7)".
