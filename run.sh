@@ -3,7 +3,9 @@
 # host: ./run.sh [OPTION N c1 r1 c2 n1 n2 p]. With no arguments, the first
 # worked example. ./run.sh curve [OPTION N c1 r1 c2 n1 n2] [--svg FILE] ...
 # passes through to "qexhost curve ZELD" (with no plan, the first worked
-# example's). The host runs in the caller's directory, so that relative
+# example's); ./run.sh report [PLAN] [options] passes through to "qexhost
+# report" (with no plan, the first worked example's, N c1 r1 c2 n1 n2 =
+# 1000 1 4 4 50 100). The host runs in the caller's directory, so that relative
 # file names (--csv, --svg) mean what they mean there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +18,13 @@ if [ "${1:-}" = curve ]; then
     set -- REP 1000 1 4 4 50 100 "$@"
   fi
   exec "$host" "${module[@]}" curve ZELD "$@"
+fi
+if [ "${1:-}" = report ]; then
+  shift
+  if [ $# -eq 0 ] || [ "${1#--}" != "$1" ]; then
+    set -- 1000 1 4 4 50 100 "$@"
+  fi
+  exec "$host" report "$@"
 fi
 if [ $# -eq 0 ]; then
   set -- REP 1000 1 4 4 50 100 0.02

@@ -48,6 +48,9 @@ struct Goal {
 
 std::vector<Goal>& goals();
 
+// Lines printed after the tables (what a case counts beside its times).
+std::vector<std::string>& notes();
+
 inline void add_goal(const std::string& name, const std::string& contender, double bound) {
   goals().push_back({name, contender, bound});
 }

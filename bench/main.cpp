@@ -24,6 +24,10 @@ std::vector<Goal>& goals() {
   static std::vector<Goal> all;
   return all;
 }
+std::vector<std::string>& notes() {
+  static std::vector<std::string> all;
+  return all;
+}
 }  // namespace bench
 
 namespace {
@@ -140,6 +144,8 @@ int main(int argc, char** argv) {
                 goal.contender.c_str(), ours->second, ours->second * ghz, other->second, ratio,
                 goal.bound, ratio <= goal.bound ? "met" : "missed");
   }
+  if (!bench::notes().empty()) std::printf("\n");
+  for (const auto& note : bench::notes()) std::printf("%s\n", note.c_str());
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,7 @@
-// The one place where the substitute host touches the module's globals: code
+// The one place where the substitute host sets the module's globals: code
 // linked with the module's objects attaches a host without loading a library.
-// Kept apart so that qexhost itself links none of the module's objects.
+// qexhost links the module's code for the plan report, whose paths reach no
+// host service and never attach one; a loaded module has globals of its own.
 #include "host/host.hpp"
 
 namespace qexhost {

@@ -12,10 +12,18 @@
 #include <limits>
 
 #include "host/number_text.hpp"
+#include "host/svg.hpp"
 
 namespace qexhost {
 
 namespace {
+
+using svg::formatted;
+using svg::line;
+using svg::pixels;
+using svg::tick_step;
+using svg::tick_values;
+using svg::xml_escaped;
 
 // (sqrt 5 - 1) / 2: the fraction of the bracket that each step keeps.
 constexpr double kInverseGolden = 0.61803398874989484820;
@@ -28,16 +36,18 @@ constexpr int kScanPoints = 16 * 40 + 1;
 // and, without evaluating, for every later p.
 class PlanEvaluator {
  public:
-  PlanEvaluator(Session& session, const std::string& name, const Plan& plan,
+  PlanEvaluator(Session& session, const std::string& name, const CurveRequest& request,
                 const CurveProgress& progress, int expected)
-      : session_(session), name_(name), plan_(plan), progress_(progress), expected_(expected) {}
+      : session_(session),
+        name_(name),
+        arguments_{request.option, request.plan, 0},
+        progress_(progress),
+        expected_(expected) {}
 
   double operator()(double p) {
     if (failed_) return std::numeric_limits<double>::quiet_NaN();
-    double numbers[7];
-    for (int j = 0; j < 6; ++j) numbers[j] = plan_.numbers[j];
-    numbers[6] = p;
-    const Evaluation evaluation = session_.evaluate(name_, plan_.option, numbers);
+    arguments_.p = p;
+    const Evaluation evaluation = session_.evaluate(name_, arguments_);
     ++done_;
     if (progress_) progress_(done_, expected_);
     if (evaluation.status == vorlanx::STATUS_OK) return evaluation.result;
@@ -62,7 +72,7 @@ class PlanEvaluator {
  private:
   Session& session_;
   const std::string& name_;
-  const Plan& plan_;
+  ZeldArguments arguments_;  // the plan's, at the p being evaluated
   const CurveProgress& progress_;
   int expected_;
   int done_ = 0;
@@ -70,50 +80,6 @@ class PlanEvaluator {
   Evaluation failure_;
   double failure_p_ = 0;
 };
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string xml_escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// A tick step of 1, 2 or 5 times a power of ten that divides `span` into
-// about kTickTarget intervals.
-constexpr double kTickTarget = 6;
-double tick_step(double span) {
-  const double raw = span / kTickTarget;
-  double magnitude = 1;
-  while (magnitude > raw) magnitude /= 10;
-  while (magnitude * 10 <= raw) magnitude *= 10;
-  const double residual = raw / magnitude;
-  if (residual < 1.5) return magnitude;
-  if (residual < 3.5) return 2 * magnitude;
-  if (residual < 7.5) return 5 * magnitude;
-  return 10 * magnitude;
-}
 
 // The plot's geometry (pixels).
 constexpr int kWidth = 860;
@@ -147,43 +113,15 @@ Axes scaled_axes(const Curve& curve, bool marked) {
   return {x_low, x_high, tick_step(x_high - x_low), y_high, y_step};
 }
 
-// The tick values: the multiples of `step` from the first at or above `low`
-// (+ 0.0 turns a -0 into 0) to `high`, where a relative 1e-9 lets an end
-// that is itself a multiple carry its tick.
-std::vector<double> tick_values(double low, double high, double step) {
-  std::vector<double> values;
-  for (double k = std::ceil(low / step - 1e-9) + 0.0; k * step <= high * (1 + 1e-9); ++k) {
-    values.push_back(k * step);
+// The title, the function, the option and the plan in a font that fits
+// kTitleWidth, and under it the AOQL and its p.
+std::string titles(const Curve& curve, const std::string& name, const CurveRequest& request) {
+  std::string call = name + "(" + request.option + ";";
+  for (int j = kLotSize; j <= kN2; ++j) {
+    call += std::string(j == kLotSize ? " " : ", ") + kZeldArgumentNames[j] + " = " +
+            shortest(number(request.plan, j));
   }
-  return values;
-}
-
-// A coordinate as the file writes it.
-std::string pixels(double value) { return formatted("%.2f", value); }
-
-std::string line(double x1, double y1, double x2, double y2, const char* style) {
-  return "<line x1=\"" + pixels(x1) + "\" y1=\"" + pixels(y1) + "\" x2=\"" + pixels(x2) +
-         "\" y2=\"" + pixels(y2) + "\" " + style + "/>\n";
-}
-
-// The XML declaration, the svg element and a white background.
-std::string document_start() {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-         std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " +
-         std::to_string(kWidth) + " " + std::to_string(kHeight) +
-         "\" font-family=\"sans-serif\">\n"
-         "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-}
-
-// The title, the function and the plan in a font that fits kTitleWidth,
-// and under it the AOQL and its p.
-std::string titles(const Curve& curve, const std::string& name, const Plan& plan) {
-  const std::string plan_text =
-      xml_escaped(name + "(" + plan.option + "; N = " + shortest(plan.numbers[0]) +
-                  ", c1 = " + shortest(plan.numbers[1]) + ", r1 = " + shortest(plan.numbers[2]) +
-                  ", c2 = " + shortest(plan.numbers[3]) + ", n1 = " + shortest(plan.numbers[4]) +
-                  ", n2 = " + shortest(plan.numbers[5]) + ")");
+  const std::string plan_text = xml_escaped(call + ")");
   const std::string title = "AOQ of " + plan_text;
   const double fitting = kTitleWidth / (kBoldCharacterWidth * title.size());
   const std::string centred = "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"";
@@ -285,17 +223,30 @@ Maximum golden_section_maximum(const std::function<double(double)>& f, double lo
   }
 }
 
+std::vector<double> aoql_scan_points() {
+  std::vector<double> points(kScanPoints);
+  double p = 1;
+  for (int k = kScanPoints - 1; k >= 0; --k, p /= kScanRatio) points[k] = p;
+  return points;
+}
+
+std::vector<double> curve_grid(double from, double to, int count) {
+  std::vector<double> grid;
+  const int last = count - 1;
+  for (int i = 0; i <= last; ++i) grid.push_back(i == last ? to : from + (to - from) * i / last);
+  return grid;
+}
+
 Curve compute_curve(Session& session, const std::string& name, const CurveRequest& request,
                     const CurveProgress& progress) {
   Curve curve;
   // The search evaluates f twice before its first step and once per step.
-  PlanEvaluator aoq(session, name, request.plan, progress,
+  PlanEvaluator aoq(session, name, request, progress,
                     kScanPoints + kGoldenSectionCap + 2 + request.points);
 
   // 1. The scan, in increasing p.
-  std::vector<CurvePoint> scan(kScanPoints);
-  double p = 1;
-  for (int k = kScanPoints - 1; k >= 0; --k, p /= kScanRatio) scan[k] = {p, aoq(p)};
+  std::vector<CurvePoint> scan;
+  for (const double p : aoql_scan_points()) scan.push_back({p, aoq(p)});
   if (aoq.failed(&curve)) return curve;
   int peak = 0;
   for (int k = 1; k < kScanPoints; ++k) {
@@ -322,11 +273,7 @@ Curve compute_curve(Session& session, const std::string& name, const CurveReques
   }
   const double from = request.from_given ? request.from : 0;
   if (request.to_given) to = request.to;
-  const int last = request.points - 1;
-  for (int i = 0; i <= last; ++i) {
-    const double q = i == last ? to : from + (to - from) * i / last;
-    curve.points.push_back({q, aoq(q)});
-  }
+  for (const double q : curve_grid(from, to, request.points)) curve.points.push_back({q, aoq(q)});
   if (aoq.failed(&curve)) return curve;
   curve.ok = true;
   return curve;
@@ -340,12 +287,12 @@ std::string curve_csv(const Curve& curve) {
   return csv;
 }
 
-std::string curve_svg(const Curve& curve, const std::string& name, const Plan& plan) {
+std::string curve_svg(const Curve& curve, const std::string& name, const CurveRequest& request) {
   const bool marked =
       curve.p_aoql >= curve.points.front().p && curve.p_aoql <= curve.points.back().p;
   const Axes axes = scaled_axes(curve, marked);
-  return document_start() + titles(curve, name, plan) + grid_and_ticks(axes) +
-         frame_and_axis_labels() + curve_path(curve, axes) +
+  return svg::document_start(kWidth, kHeight) + titles(curve, name, request) +
+         grid_and_ticks(axes) + frame_and_axis_labels() + curve_path(curve, axes) +
          (marked ? aoql_marker(curve, axes) : std::string()) + "</svg>\n";
 }
 

@@ -21,8 +21,10 @@
 #include "host/batch.hpp"
 #include "host/curve.hpp"
 #include "host/number_text.hpp"
+#include "host/plan_report.hpp"
 #include "host/rejection.hpp"
 #include "host/session.hpp"
+#include "host/zeld_arguments.hpp"
 #include "module/registration.hpp"
 
 #if defined(_WIN32)
@@ -42,14 +44,10 @@ constexpr int kExitUsage = 2;
 constexpr int kExitIo = 3;
 constexpr int kExitModule = 4;
 
-constexpr int kNumberCount = 7;                 // N, c1, r1, c2, n1, n2, p
-constexpr int kPlanNumbers = kNumberCount - 1;  // all but p
 constexpr int kMinCurvePoints = 2;
 constexpr int kMaxCurvePoints = 1000000;
 constexpr size_t kOutputBuffer = size_t{1} << 16;
 const char* const kBatchFunction = "ZELD";
-const char* const kArgumentNames[1 + kNumberCount] = {"option", "N",  "c1", "r1",
-                                                      "c2",     "n1", "n2", "p"};
 
 // A curve shows its progress on a terminal once it has run this long;
 // QEXHOST_PROGRESS_AFTER (seconds) sets another delay.
@@ -68,6 +66,8 @@ const char kUsage[] =
     "       qexhost [--module PATH] batch < records.csv\n"
     "       qexhost [--module PATH] curve NAME OPTION N c1 r1 c2 n1 n2 [--from P] [--to P]\n"
     "               [--points K] [--csv FILE] [--svg FILE]\n"
+    "       qexhost report PLAN [--process-average P] [--pa LIST]\n"
+    "               [--p LIST | --from P --to P --points K] [--csv FILE] [--svg FILE]\n"
     "       qexhost --help\n"
     "\n"
     "--module PATH  the module file (default: the one beside qexhost); a bare\n"
@@ -84,8 +84,17 @@ const char kUsage[] =
     "               the AOQ falls below 1 % of the AOQL), --points a whole\n"
     "               number from 2 to 1000000 (default 201), --csv and --svg\n"
     "               the files to write (all or none)\n"
+    "report         a sampling plan's risk points, AOQL (REP and NOREP), largest\n"
+    "               ASN and, at --process-average, its measures; PLAN is\n"
+    "               N c1 r1 c2 n1 n2 (double sampling) or N n c (single);\n"
+    "               --pa more acceptance probabilities whose p to solve, --p\n"
+    "               the table's p (comma-separated), else --from, --to,\n"
+    "               --points as for curve; --csv the table\n"
+    "               p,pa1,pa2,pa,asn,asn_curtailed,ati,aoq_rep,aoq_norep, --svg\n"
+    "               the OC, ASN, AOQ and ATI plots (all files or none); the\n"
+    "               module's code is linked in, no module file is loaded\n"
     "\n"
-    "exit status: 0 done; 1 no result (call, curve) or some record that cannot\n"
+    "exit status: 0 done; 1 no result (call, curve, report) or some record that cannot\n"
     "be parsed (batch); 2 usage error; 3 reading or writing failed; 4 the\n"
     "module cannot be loaded or used\n";
 
@@ -112,7 +121,7 @@ std::string default_module_path() {
 
 // An option text and seven numbers: the arguments that Host::evaluate passes.
 bool takes_zeld_arguments(const qexhost::RegisteredFunction& function) {
-  if (function.argument_count != 1 + kNumberCount) return false;
+  if (function.argument_count != vorlanx::kZeldArgumentCount) return false;
   for (int j = 0; j < function.argument_count; ++j) {
     const uint32_t kind = j == 0 ? vorlanx::kArgumentKindText : vorlanx::kArgumentKindNumber;
     if (function.argument_kinds[j] != kind) return false;
@@ -167,14 +176,15 @@ int describe(const qexhost::Session& session) {
   return kExitDone;
 }
 
-// The numbers of a command line, arguments `first` on of the function
-// (numbered from 0, the option being 0); false with a message for one that
-// is not a number.
-bool parse_numbers(char** arguments, int count, int first, double* numbers) {
-  for (int j = 0; j < count; ++j) {
-    if (!qexhost::parse_number(arguments[j], &numbers[j])) {
-      usage_error("argument " + std::to_string(first + j + 1) + " (" + kArgumentNames[first + j] +
-                  ") is not a number: \"" + arguments[j] + "\"");
+// The numbers of a command line, texts[0] N and on up to argument `last`
+// (qexhost::kN2 or qexhost::kFraction), into *arguments; false with a
+// message for one that is not a number.
+bool parse_numbers(char** texts, int last, qexhost::ZeldArguments* arguments) {
+  for (int j = qexhost::kLotSize; j <= last; ++j) {
+    const char* const text = texts[j - qexhost::kLotSize];
+    if (!qexhost::parse_number(text, &qexhost::number(*arguments, j))) {
+      usage_error("argument " + std::to_string(j + 1) + " (" + qexhost::kZeldArgumentNames[j] +
+                  ") is not a number: \"" + text + "\"");
       return false;
     }
   }
@@ -184,7 +194,7 @@ bool parse_numbers(char** arguments, int count, int first, double* numbers) {
 // Prints a failed evaluation (a math error, or why the result is missing)
 // and gives its exit status.
 int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host,
-                   const std::string& option, const double numbers[kNumberCount]) {
+                   const qexhost::ZeldArguments& arguments) {
   if (evaluation.math_error) {
     const vorlanx::MathErrorRecord& record = host.log().last_math_error;
     std::printf("math error kind=%d routine=%s operand_1=%s operand_2=%s\n",
@@ -194,19 +204,17 @@ int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host,
                 qexhost::format_double(record.operand_2).c_str());
     return kExitMissing;
   }
-  std::printf("%s\n", qexhost::missing_line(evaluation, option, numbers).c_str());
+  std::printf("%s\n", qexhost::missing_line(evaluation, arguments).c_str());
   return kExitMissing;
 }
 
 int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
   const std::string name = arguments[0];
   if (callable(session, name) == nullptr) return kExitUsage;
-  double numbers[kNumberCount];
-  if (!parse_numbers(arguments + 2, kNumberCount, 1, numbers)) return kExitUsage;
-  const qexhost::Evaluation evaluation = session.evaluate(name, arguments[1], numbers);
-  if (evaluation.status != vorlanx::STATUS_OK) {
-    return report_failure(evaluation, host, arguments[1], numbers);
-  }
+  qexhost::ZeldArguments zeld{arguments[1], {}, 0};
+  if (!parse_numbers(arguments + 2, qexhost::kFraction, &zeld)) return kExitUsage;
+  const qexhost::Evaluation evaluation = session.evaluate(name, zeld);
+  if (evaluation.status != vorlanx::STATUS_OK) return report_failure(evaluation, host, zeld);
   std::printf("%s\n", qexhost::format_double(evaluation.result).c_str());
   return kExitDone;
 }
@@ -310,13 +318,15 @@ class CurveProgressLine {
 // arguments: NAME OPTION N c1 r1 c2 n1 n2, then the options, `count` in all.
 int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int count) {
   const std::string name = arguments[0];
+  qexhost::ZeldArguments zeld{arguments[1], {}, 0};
+  if (!parse_numbers(arguments + 2, qexhost::kN2, &zeld)) return kExitUsage;
+  const int first_option = 2 + qexhost::kPlanNumberCount;
   CurveOptions options;
-  options.request.plan.option = arguments[1];
-  qexhost::Plan& plan = options.request.plan;
-  if (!parse_numbers(arguments + 2, kPlanNumbers, 1, plan.numbers)) return kExitUsage;
-  if (!parse_curve_options(arguments + 2 + kPlanNumbers, count - 2 - kPlanNumbers, &options)) {
+  if (!parse_curve_options(arguments + first_option, count - first_option, &options)) {
     return kExitUsage;
   }
+  options.request.option = zeld.option;
+  options.request.plan = zeld.plan;
   if (callable(session, name) == nullptr) return kExitUsage;
   qexhost::Curve result;
   {
@@ -327,10 +337,8 @@ int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int 
   if (!result.ok) {
     std::fprintf(stderr, "qexhost: %s fails at p = %s\n", name.c_str(),
                  qexhost::shortest(result.failure_p).c_str());
-    double numbers[kNumberCount];
-    std::memcpy(numbers, plan.numbers, sizeof plan.numbers);
-    numbers[kPlanNumbers] = result.failure_p;
-    return report_failure(result.failure, host, plan.option, numbers);
+    zeld.p = result.failure_p;
+    return report_failure(result.failure, host, zeld);
   }
   if (!result.converged) {
     std::fprintf(stderr, "qexhost: the AOQL search stopped after %d steps\n",
@@ -345,7 +353,152 @@ int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int 
   std::vector<qexhost::FileContents> files;
   if (!options.csv_path.empty()) files.push_back({options.csv_path, qexhost::curve_csv(result)});
   if (!options.svg_path.empty()) {
-    files.push_back({options.svg_path, qexhost::curve_svg(result, name, plan)});
+    files.push_back({options.svg_path, qexhost::curve_svg(result, name, options.request)});
+  }
+  std::string error;
+  if (!qexhost::write_files(files, &error)) {
+    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
+    return kExitIo;
+  }
+  return kExitDone;
+}
+
+// A comma-separated list of numbers, each within [low, high] (open where
+// `open`); false for an empty item, text that is not a number, or one
+// outside.
+bool parse_list(const std::string& text, double low, double high, bool open,
+                std::vector<double>* values) {
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    double value = 0;
+    if (!qexhost::parse_number(item, &value)) return false;
+    if (open ? !(value > low && value < high) : !(value >= low && value <= high)) return false;
+    values->push_back(value);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// The report's options; false with a message naming the option and what it
+// takes.
+struct ReportOptions {
+  qexhost::ReportRequest request;
+  std::string csv_path, svg_path;
+};
+
+bool parse_report_options(char** arguments, int count, ReportOptions* options) {
+  qexhost::ReportRequest& request = options->request;
+  bool grid_given = false;
+  for (int j = 0; j < count; j += 2) {
+    const std::string option = arguments[j];
+    const char* takes = option == "--process-average" || option == "--from" || option == "--to"
+                            ? "a number from 0 to 1"
+                        : option == "--pa"     ? "numbers between 0 and 1, comma-separated"
+                        : option == "--p"      ? "numbers from 0 to 1, comma-separated"
+                        : option == "--points" ? "a whole number from 2 to 1000000"
+                        : option == "--csv" || option == "--svg" ? "a file name"
+                                                                 : nullptr;
+    if (takes == nullptr) {
+      usage_error("report has no option \"" + option +
+                  "\" (it takes --process-average, --pa, --p, --from, --to, --points, --csv, "
+                  "--svg)");
+      return false;
+    }
+    if (j + 1 >= count || arguments[j + 1][0] == '\0') {
+      usage_error(option + " needs a value: " + takes);
+      return false;
+    }
+    const std::string value = arguments[j + 1];
+    double number = 0;
+    const bool probability = qexhost::parse_number(value, &number) && number >= 0 && number <= 1;
+    bool good = true;
+    if (option == "--csv") {
+      options->csv_path = value;
+    } else if (option == "--svg") {
+      options->svg_path = value;
+    } else if (option == "--pa") {
+      good = parse_list(value, 0, 1, true, &request.named_pa);
+    } else if (option == "--p") {
+      good = parse_list(value, 0, 1, false, &request.ps);
+    } else if (option == "--points") {
+      good = qexhost::parse_number(value, &number) && number >= kMinCurvePoints &&
+             number <= kMaxCurvePoints && number == std::floor(number);
+      request.points = static_cast<int>(good ? number : 0);
+      grid_given = true;
+    } else if (!probability) {
+      good = false;
+    } else if (option == "--process-average") {
+      request.process_average_given = true;
+      request.process_average = number;
+    } else if (option == "--from") {
+      request.from_given = grid_given = true;
+      request.from = number;
+    } else {
+      request.to_given = grid_given = true;
+      request.to = number;
+    }
+    if (!good) {
+      usage_error(option + " takes " + takes + ", not \"" + value + "\"");
+      return false;
+    }
+  }
+  if (!request.ps.empty() && grid_given) {
+    usage_error("--p gives the table's p itself: it takes no --from, --to or --points");
+    return false;
+  }
+  if (request.from_given && request.to_given && !(request.from < request.to)) {
+    usage_error("--from (" + qexhost::shortest(request.from) + ") must be below --to (" +
+                qexhost::shortest(request.to) + ")");
+    return false;
+  }
+  return true;
+}
+
+// arguments: PLAN (six numbers or three), then the options, `count` in all.
+int report(char** arguments, int count) {
+  int plan_count = 0;
+  while (plan_count < count && std::strncmp(arguments[plan_count], "--", 2) != 0) ++plan_count;
+  if (plan_count != 6 && plan_count != 3) {
+    return usage_error(
+        "report takes N c1 r1 c2 n1 n2 (a double plan) or N n c (a single plan), then options");
+  }
+  const char* const* names = qexhost::plan_number_names(plan_count);
+  double numbers[qexhost::kPlanNumberCount];
+  for (int j = 0; j < plan_count; ++j) {
+    if (!qexhost::parse_number(arguments[j], &numbers[j])) {
+      return usage_error("argument " + std::to_string(j + 1) + " (" + names[j] +
+                         ") is not a number: \"" + arguments[j] + "\"");
+    }
+  }
+  ReportOptions options;
+  const std::string problem = qexhost::plan_problem(numbers, plan_count, &options.request.plan);
+  if (!problem.empty()) return usage_error(problem);
+  if (!parse_report_options(arguments + plan_count, count - plan_count, &options)) {
+    return kExitUsage;
+  }
+  const qexhost::ReportRequest& request = options.request;
+  if (request.from_given && !request.to_given && !(request.from < 1)) {
+    return usage_error("--from (" + qexhost::shortest(request.from) + ") must be below 1");
+  }
+  const qexhost::Report result = qexhost::compute_report(request);
+  if (!result.ok) {
+    std::printf("no result: the plan's sums fail at p = %s (incomplete beta status %d)\n",
+                qexhost::shortest(result.failure_p).c_str(),
+                static_cast<int>(result.failure_status));
+    return kExitMissing;
+  }
+  if (!(result.table.front().p < result.table.back().p) && request.ps.empty()) {
+    return usage_error("--from (" + qexhost::shortest(result.table.front().p) +
+                       ") must be below the end of the table (" +
+                       qexhost::shortest(result.table.back().p) + ")");
+  }
+  std::fputs(qexhost::report_summary(request, result).c_str(), stdout);
+  std::vector<qexhost::FileContents> files;
+  if (!options.csv_path.empty()) files.push_back({options.csv_path, qexhost::report_csv(result)});
+  if (!options.svg_path.empty()) {
+    files.push_back({options.svg_path, qexhost::report_svg(request, result)});
   }
   std::string error;
   if (!qexhost::write_files(files, &error)) {
@@ -394,13 +547,15 @@ int finish(int status) {
 // Why `command` with `remaining` arguments after it is not one that qexhost
 // runs; empty when it is.
 std::string command_problem(const std::string& command, int remaining) {
-  if (command != "describe" && command != "call" && command != "batch" && command != "curve") {
+  if (command != "describe" && command != "call" && command != "batch" && command != "curve" &&
+      command != "report") {
     return "unknown command \"" + command + "\"";
   }
   const bool counted = (command == "describe" && remaining == 0) ||
-                       (command == "call" && remaining == 2 + kNumberCount) ||
+                       (command == "call" && remaining == 1 + vorlanx::kZeldArgumentCount) ||
                        (command == "batch" && remaining == 0) ||
-                       (command == "curve" && remaining >= 2 + kPlanNumbers);
+                       (command == "curve" && remaining >= 2 + qexhost::kPlanNumberCount) ||
+                       command == "report";
   if (counted) return "";
   if (command == "describe" || command == "batch") return command + " takes no arguments";
   return command == "call" ? "call takes NAME OPTION N c1 r1 c2 n1 n2 p"
@@ -432,6 +587,9 @@ int run(int argc, char** argv) {
   }
   const std::string problem = command_problem(command, remaining);
   if (!problem.empty()) return usage_error(problem);
+
+  // The report runs on the module's code linked in: no module file.
+  if (command == "report") return report(argv + next, remaining);
 
   qexhost::Host host;
   qexhost::Session session(host);

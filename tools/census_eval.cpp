@@ -38,6 +38,7 @@
 #include "beta/trapezoid.hpp"
 #include "host/host.hpp"
 #include "host/session.hpp"
+#include "host/zeld_arguments.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
@@ -243,14 +244,14 @@ int main(int argc, char** argv) {
           return 4;
         }
       }
-      std::string option, word;
-      in >> option;
-      double numbers[7];
-      for (double& n : numbers) {
+      qexhost::ZeldArguments arguments;
+      in >> arguments.option;
+      for (int k = qexhost::kLotSize; k <= qexhost::kFraction; ++k) {
+        std::string word;
         in >> word;
-        n = std::strtod(word.c_str(), nullptr);
+        qexhost::number(arguments, k) = std::strtod(word.c_str(), nullptr);
       }
-      const qexhost::Evaluation e = session->evaluate("ZELD", option, numbers);
+      const qexhost::Evaluation e = session->evaluate("ZELD", arguments);
       Result r;
       r.status = e.status;
       r.values = {e.result};

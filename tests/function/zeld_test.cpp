@@ -42,13 +42,15 @@ class Zeld : public ::testing::Test {
     delete session_;
     delete host_;
   }
-  static qexhost::Evaluation zeld(const std::string& option, const Plan& plan) {
-    const double numbers[7] = {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, plan.p};
+  static qexhost::Evaluation zeld(const qexhost::ZeldArguments& arguments) {
 #if defined(__SANITIZE_ADDRESS__)
-    return host_->evaluate(vorlanx::outgoing_quality_eval, option, numbers);
+    return host_->evaluate(vorlanx::outgoing_quality_eval, arguments);
 #else
-    return session_->evaluate("ZELD", option, numbers);
+    return session_->evaluate("ZELD", arguments);
 #endif
+  }
+  static qexhost::Evaluation zeld(const std::string& option, const Plan& plan) {
+    return zeld({option, {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2}, plan.p});
   }
   static void expect_rejected(const std::string& option, const Plan& plan, int32_t status,
                               int flagged) {
@@ -328,14 +330,11 @@ TEST_F(Zeld, FirstSampleSumEndsAtItsSubnormalTerms) {
 // through the loaded module: ZELD's rows of the accuracy table within their
 // bounds, and the control word left as the host set it.
 TEST_F(Zeld, AgreesWithHighPrecisionSumsOfTheDefinitions) {
-  testing_support::expect_within_bounds(
-      "function", [](const std::string& option, const double numbers[7]) {
-        const Plan plan{numbers[0], numbers[1], numbers[2], numbers[3],
-                        numbers[4], numbers[5], numbers[6]};
-        const auto e = zeld(option, plan);
-        EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
-        return e.status == STATUS_OK ? e.result : NAN;
-      });
+  testing_support::expect_within_bounds("function", [](const qexhost::ZeldArguments& arguments) {
+    const auto e = zeld(arguments);
+    EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
+    return e.status == STATUS_OK ? e.result : NAN;
+  });
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(ReferenceTable, AFieldReadInPartOrEmptyIsRefusedWithItsPlace) {
 // the batch runs' input and output, which qexhost reads) has a number in
 // every field of its number columns.
 TEST(ReferenceTable, EveryCommittedTableReads) {
-  const std::set<std::string> text_columns = {"option", "case", "formula", "mixture", "set"};
+  const std::set<std::string> text_columns = {"option", "case", "formula", "mixture",
+                                              "set",    "kind", "quantity"};
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(VORLANX_TEST_DATA)) {
     const std::string name = entry.path().filename().string();

@@ -175,6 +175,32 @@ constexpr Bound kBounds[] = {
     // absolute.
     {"function", "ZELD", "zeld_plans.csv (AOQ >= 1e-9)", kUlps, 2.5e4},
     {"function", "ZELD", "zeld_plans.csv (AOQ < 1e-9)", kAbsolute, 6e-20},
+
+    // The plan report against exact binomial sums: the requirement is 1e-12
+    // relative (9007 ulps), or 1e-15 absolute for a probability below 1e-3
+    // (Pa1 is 1 - I in double, as ZELD forms it). The largest errors come
+    // from the samples of 10^5, whose log terms are of order 1e5.
+    {"plan", "plan pa1", "plan_measures.csv (pa1 >= 1e-3)", kUlps, 600},
+    {"plan", "plan pa1", "plan_measures.csv (pa1 < 1e-3)", kAbsolute, 1e-16},
+    {"plan", "plan pa2", "plan_measures.csv (pa2 >= 1e-3)", kUlps, 1000},
+    {"plan", "plan pa2", "plan_measures.csv (pa2 < 1e-3)", kAbsolute, 5e-17},
+    {"plan", "plan pa", "plan_measures.csv (pa >= 1e-3)", kUlps, 600},
+    {"plan", "plan pa", "plan_measures.csv (pa < 1e-3)", kAbsolute, 1e-16},
+    {"plan", "plan aoq_rep", "plan_measures.csv (aoq_rep >= 1e-3)", kUlps, 120},
+    {"plan", "plan aoq_rep", "plan_measures.csv (aoq_rep < 1e-3)", kAbsolute, 4e-17},
+    {"plan", "plan aoq_norep", "plan_measures.csv (aoq_norep >= 1e-3)", kUlps, 120},
+    {"plan", "plan aoq_norep", "plan_measures.csv (aoq_norep < 1e-3)", kAbsolute, 5e-17},
+    {"plan", "plan asn", "plan_measures.csv", kUlps, 250},
+    {"plan", "plan asn_curtailed", "plan_measures.csv", kUlps, 250},
+    {"plan", "plan ati", "plan_measures.csv", kUlps, 800},
+    // Each root is solved to a bracket of 1e-13 of p (450 ulps); the
+    // requirement is 1e-10 relative.
+    {"plan", "quality_at_acceptance p", "plan_risk_points.csv", kUlps, 400},
+    {"plan", "average_outgoing_quality_limit p", "plan_maxima.csv (aoql)", kUlps, 300},
+    {"plan", "average_outgoing_quality_limit value", "plan_maxima.csv (aoql)", kUlps, 120},
+    // In closed form from log_gamma.
+    {"plan", "largest_average_sample_number p", "plan_maxima.csv (asn_max)", kUlps, 4},
+    {"plan", "largest_average_sample_number value", "plan_maxima.csv (asn_max)", kUlps, 250},
 };
 // clang-format on
 
