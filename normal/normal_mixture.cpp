@@ -251,12 +251,14 @@ struct Straddle {
   double missed[kSearchIterations];
   int missed_count = 0;
   double side_point[2] = {0, 0};
+  double side_value[2] = {0, 0};
   bool side_known[2] = {false, false};
   bool guarded = false;
 
   void saw(double x, double value, double target) {
     const int side = side_of(target, value) > 0;
     side_point[side] = x;
+    side_value[side] = value;
     side_known[side] = true;
   }
   void moved(double x, double value, double target) {
@@ -439,7 +441,7 @@ void move_interval(int32_t mode, ProbeArrays& a, double target) {
 // too slowly (F flat over it, both ends within the value tolerance), or no
 // double meets the test (ln F changes by more than the value tolerance
 // between adjacent doubles); it ends where no double lies between the two,
-// the last point probed then one of the two doubles next to the root.
+// with the one of them whose value lies nearer the target.
 // Status 0 with the point stored, or 1 with the last point probed where the
 // bracket is still open after kFinishSteps.
 int32_t finish_by_bisection(NormalMixture* mixture, ProbeArrays& a, double target,
@@ -447,7 +449,17 @@ int32_t finish_by_bisection(NormalMixture* mixture, ProbeArrays& a, double targe
   for (int step = 0; step < kFinishSteps && straddle.brackets(); ++step) {
     const double x = straddle.midpoint();
     if (x == straddle.side_point[0] || x == straddle.side_point[1]) {
-      mixture->point = a.X[kNewPoint];  // the latest point seen on its side
+      // Two finite sides with no double between them, both next to the
+      // root: the one whose value lies nearer the target, probed again
+      // where it is not the latest point. (An infinite side is no bracket.)
+      if (!is_finite(straddle.side_point[0]) || !is_finite(straddle.side_point[1])) break;
+      const int nearer = __builtin_fabs(straddle.side_value[1] - target) <
+                         __builtin_fabs(straddle.side_value[0] - target);
+      if (a.X[kNewPoint] != straddle.side_point[nearer]) {
+        a.X[kNewPoint] = straddle.side_point[nearer];
+        if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+      }
+      mixture->point = a.X[kNewPoint];
       return 0;
     }
     a.X[kNewPoint] = x;

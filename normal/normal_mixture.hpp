@@ -108,7 +108,8 @@ int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F
 // 100 bisection steps between the latest two finish the search; where they
 // close on two adjacent doubles (no double meets the test where ln F
 // changes by more than 1e-5 between them, far in the tail of a narrow
-// component) the latest of the two, next to the root, is the point found.
+// component) the one of the two whose ln F (or ln(1 - F)) lies nearer the
+// target is the point found.
 // The stopping test leaves the last step's error, up to about 1e-9 of the
 // root: where Newton's correction at the point found exceeds 1e-12 of
 // max(|x|, min(p, 1 - p)/f(x)) (the distance over which the smaller tail
