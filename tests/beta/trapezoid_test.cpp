@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -290,6 +291,37 @@ TEST(Trapezoid, RescalingBeyondTheDoubleRangeFails) {
   EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
   EXPECT_EQ(jump.calls, 3);
   EXPECT_EQ(result, kUntouched);
+}
+
+// The integrator writes its working fields and the centre (converted to
+// the substitution variable); the caller's other inputs keep their bits on
+// every integral of beta_quadrature.csv (all three range kinds, scaled and
+// not).
+TEST(Trapezoid, KeepsTheCallersInputs) {
+#define FIELD(name) \
+  { #name, offsetof(QuadratureWork, name), sizeof(QuadratureWork::name) }
+  const struct {
+    const char* name;
+    size_t offset, size;
+  } inputs[] = {FIELD(tolerance),        FIELD(lower),         FIELD(upper),
+                FIELD(endpoint_status),  FIELD(initial_step),  FIELD(max_halvings),
+                FIELD(range_kind),       FIELD(test_kind),     FIELD(scale_base),
+                FIELD(log_scaled),       FIELD(user),          FIELD(integrand),
+                FIELD(evaluation_limit), FIELD(absolute_test), FIELD(tight_mode)};
+#undef FIELD
+  const auto integrals = reference::load(VORLANX_TEST_DATA, "beta_quadrature.csv");
+  for (const auto& r : integrals.rows) {
+    accuracy::QuadratureCase c;
+    accuracy::set_up_quadrature_case(r.text("case"), &c);
+    const QuadratureWork before = c.work;
+    ASSERT_FALSE(std::isnan(accuracy::integrate_case(&c))) << r.text("case");
+    for (const auto& field : inputs) {
+      EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&c.work) + field.offset,
+                            reinterpret_cast<const char*>(&before) + field.offset, field.size),
+                0)
+          << r.text("case") << ": " << field.name;
+    }
+  }
 }
 
 // ---- hostile inputs under the strict host control word ---------------------

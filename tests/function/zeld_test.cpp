@@ -163,6 +163,66 @@ TEST_F(Zeld, ConsistencyChecksInTheirOrder) {
     EXPECT_EQ(zeld("REP", plan).status, STATUS_OK) << plan.c2 << " " << plan.p;
 }
 
+// ZELD owns bit 0 of the flags byte of the argument it rejects, and
+// nothing else of the argument block: with every other byte holding a
+// pattern (the flags bytes' other bits set, or bit 0 already set
+// everywhere), after the call the block differs from before only by that
+// bit, and the numbers it points at keep their bits.
+TEST_F(Zeld, SetsOnlyTheErrorBitOfTheArgumentItRejects) {
+  const struct {
+    const char* option;
+    Plan plan;
+    int flagged;  // -1: none
+  } cases[] = {
+      {"REP", kFirstExample, -1},
+      {"REP", {1000, 1, 4, NAN, 50, 100, 0.02}, -1},
+      {"REPX", kFirstExample, 0},
+      {"REP", {149, 1, 4, 4, 50, 100, 0.02}, 1},
+      {"REP", {1000, -1, 4, 4, 50, 100, 0.02}, 2},
+      {"REP", {1000, 1, 2, 4, 50, 100, 0.02}, 3},
+      {"REP", {1000, 3, 5, 2, 50, 100, 0.02}, 4},
+      {"REP", {1000, 0, 2, 1, 0, 100, 0.02}, 5},
+      {"REP", {1000, 0, 2, 1, 10, 0, 0.02}, 6},
+      {"REP", {1000, 1, 4, 4, 50, 100, 1.5}, 7},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  const vorlanx::EvaluationRoutine routine = vorlanx::outgoing_quality_eval;
+#else
+  const vorlanx::EvaluationRoutine routine = session_->find("ZELD")->entry;
+#endif
+  for (const bool error_bits_set : {false, true}) {
+    for (const auto& c : cases) {
+      double values[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
+                          c.plan.n1, c.plan.n2, c.plan.p};
+      char text[8];
+      vorlanx::CountedText option{};
+      option.length = static_cast<uint16_t>(std::strlen(c.option));
+      std::memcpy(text, c.option, option.length);
+      option.characters = text;
+      vorlanx::ArgumentBlock block;
+      auto* bytes = reinterpret_cast<uint8_t*>(&block);
+      for (size_t i = 0; i < sizeof block; ++i) bytes[i] = static_cast<uint8_t>(0x3C + 7 * i);
+      for (int j = 0; j < 8; ++j) {
+        block.arguments[j].flags = error_bits_set ? 0xFF : static_cast<uint8_t>(0xFE - 16 * j);
+        block.arguments[j].value = j == 0 ? static_cast<void*>(&option) : &values[j - 1];
+      }
+      vorlanx::ArgumentBlock expected = block;
+      if (c.flagged >= 0) expected.arguments[c.flagged].flags |= vorlanx::kArgumentErrorFlag;
+      double result;
+      host_->evaluate_block(routine, &block, &result);
+      const auto* seen = reinterpret_cast<const uint8_t*>(&block);
+      const auto* wanted = reinterpret_cast<const uint8_t*>(&expected);
+      for (size_t i = 0; i < sizeof block; ++i) {
+        EXPECT_EQ(seen[i], wanted[i]) << "byte " << i << " of the block, flagged " << c.flagged
+                                      << (error_bits_set ? ", bit 0 set before" : "");
+      }
+      const double given[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
+                               c.plan.n1, c.plan.n2, c.plan.p};
+      EXPECT_EQ(std::memcmp(values, given, sizeof values), 0) << "flagged " << c.flagged;
+    }
+  }
+}
+
 TEST_F(Zeld, FractionalArgumentsAreRoundedDown) {
   const Plan fractional{1000.99, 1.9, 4.5, 4.999, 50.7, 100.2, 0.02};
   const auto e = zeld("REP", fractional);

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernels/log_scale.hpp"
@@ -312,6 +314,64 @@ TEST_F(NormalMixtureTest, ValidatedRecordSkipsValidationAndSorting) {
   EXPECT_EQ(vorlanx::normal_mixture(&m), 0);
   EXPECT_EQ(c.means, (std::vector<double>{5.0, 4.0}));
   EXPECT_GT(m.log_lower, std::log(0.5));  // 0.5 Phi(-0.5) + 0.75 Phi(0.5) > 0.5
+}
+
+// What a call writes: in distribution mode the three log results and the
+// MIXTURE_VALIDATED bit of flags; in quantile mode also point, target and
+// search_mode; a quantile refused for its p, the bit only; a failed
+// validation, nothing. The other bits of flags and options, the
+// probability, the count, the pointers and (components given in order of
+// their means) the arrays keep their bits.
+TEST_F(NormalMixtureTest, WritesOnlyItsResultsAndTheValidatedBit) {
+#define FIELD(name) \
+  { #name, offsetof(NormalMixture, name), sizeof(NormalMixture::name) }
+  const struct {
+    const char* name;
+    size_t offset, size;
+  } fields[] = {FIELD(flags),      FIELD(options),     FIELD(search_mode),     FIELD(point),
+                FIELD(target),     FIELD(probability), FIELD(component_count), FIELD(weights),
+                FIELD(means),      FIELD(sds),         FIELD(log_lower),       FIELD(log_upper),
+                FIELD(log_density)};
+#undef FIELD
+  const std::string kResults = "log_lower log_upper log_density";
+  const struct {
+    const char* what;
+    int32_t options;
+    double first_weight, probability;
+    std::string written;  // besides the validated bit of flags
+    bool validated;
+  } cases[] = {
+      {"distribution", 0, 0.25, 0.3, kResults, true},
+      {"quantile", vorlanx::MIXTURE_QUANTILE, 0.25, 0.3, kResults + " point target search_mode",
+       true},
+      {"quantile at p = 1.5", vorlanx::MIXTURE_QUANTILE, 0.25, 1.5, "", true},
+      {"a weight above 1", vorlanx::MIXTURE_QUANTILE, 1.25, 0.3, "", false},
+  };
+  constexpr int32_t kOtherBits = 0x5A5A5A58;  // neither MIXTURE_VALIDATED nor MIXTURE_QUANTILE
+  for (const auto& c : cases) {
+    Components comps{{c.first_weight, 0.75}, {-1.0, 2.0}, {0.5, 2.0}};
+    const Components given = comps;
+    NormalMixture m = accuracy::mixture_record(comps, c.options | kOtherBits);
+    m.flags = kOtherBits;
+    m.search_mode = 77;
+    m.point = 0.125;
+    m.target = -9.5;
+    m.probability = c.probability;
+    m.log_lower = m.log_upper = m.log_density = 7.0;
+    NormalMixture expected = m;
+    if (c.validated) expected.flags |= vorlanx::MIXTURE_VALIDATED;
+    vorlanx::normal_mixture(&m);
+    for (const auto& field : fields) {
+      if (c.written.find(field.name) != std::string::npos) continue;
+      EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&m) + field.offset,
+                            reinterpret_cast<const char*>(&expected) + field.offset, field.size),
+                0)
+          << c.what << ": " << field.name;
+    }
+    EXPECT_EQ(comps.weights, given.weights) << c.what;
+    EXPECT_EQ(comps.means, given.means) << c.what;
+    EXPECT_EQ(comps.sds, given.sds) << c.what;
+  }
 }
 
 // ---- the pieces -------------------------------------------------------------------
