@@ -2,10 +2,13 @@
 // decoding and validation, the acceptance probabilities and the AOQ.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "function/outgoing_quality.hpp"
+#include "host/rejection.hpp"
 #include "host/session.hpp"
 #include "kernels/x87.hpp"
 #include "tests/support/accuracy_bounds.hpp"
@@ -161,6 +164,75 @@ TEST_F(Zeld, ConsistencyChecksInTheirOrder) {
   for (const Plan& plan : {Plan{150, 1, 3, 2, 50, 100, 0.02}, Plan{150, 1, 3, 1, 50, 100, 0.0},
                            Plan{150, 1, 3, 2, 50, 100, 1.0}, Plan{150, -0.0, 2, 1, 50, 100, -0.0}})
     EXPECT_EQ(zeld("REP", plan).status, STATUS_OK) << plan.c2 << " " << plan.p;
+}
+
+// Each check of ZELD at its boundary and one step either side (the next
+// double, or the next whole number for the counts, which are rounded
+// down), with the status and flag; the substitute host's restatement of
+// the checks (first_failure) flags the same argument.
+TEST_F(Zeld, ChecksOnBothSidesOfTheirBoundaries) {
+  constexpr int32_t kOk = STATUS_OK, kBad = STATUS_BAD_ARGUMENT, kMissing = STATUS_MISSING_RESULT;
+  const double below_1 = std::nextafter(1.0, 0.0), above_1 = std::nextafter(1.0, 2.0);
+  const double subnormal = std::numeric_limits<double>::denorm_min();
+  const struct {
+    const char* boundary;
+    Plan plan;
+    int32_t status;
+    int flagged;
+  } cases[] = {
+      {"p = -0 is not negative", {1000, 1, 4, 4, 50, 100, -0.0}, kOk, -1},
+      {"p below -0", {1000, 1, 4, 4, 50, 100, -subnormal}, kBad, 7},
+      {"p above 0", {1000, 1, 4, 4, 50, 100, subnormal}, kOk, -1},
+      {"N the largest double is finite", {DBL_MAX, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"N infinite", {HUGE_VAL, 1, 4, 4, 50, 100, 0.02}, kMissing, -1},
+      {"N = n1 + n2", {150, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"N = n1 + n2 - 1", {149, 1, 4, 4, 50, 100, 0.02}, kBad, 1},
+      {"N below n1 + n2 by an ulp", {std::nextafter(150.0, 0.0), 1, 4, 4, 50, 100, 0.02}, kBad, 1},
+      {"N = n1 + n2 + 1", {151, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"r1 = c1", {1000, 1, 1, 4, 50, 100, 0.02}, kBad, 3},
+      {"r1 = c1 + 1", {1000, 1, 2, 4, 50, 100, 0.02}, kBad, 3},
+      {"r1 = c1 + 2", {1000, 1, 3, 4, 50, 100, 0.02}, kOk, -1},
+      {"c2 = c1 - 1", {1000, 1, 3, 0, 50, 100, 0.0}, kBad, 4},
+      {"c2 = c1", {1000, 1, 3, 1, 50, 100, 0.0}, kOk, -1},
+      {"c2 = c1 + 1", {1000, 1, 3, 2, 50, 100, 0.0}, kOk, -1},
+      {"n1 = 0", {1000, 0, 2, 1, 0, 100, 0.02}, kBad, 5},
+      {"n1 = 1", {1000, 0, 2, 1, 1, 100, 0.02}, kOk, -1},
+      {"n1 = 2", {1000, 0, 2, 1, 2, 100, 0.02}, kOk, -1},
+      {"n2 = 0", {1000, 0, 2, 1, 10, 0, 0.02}, kBad, 6},
+      {"n2 = 1", {1000, 0, 2, 1, 10, 1, 0.02}, kOk, -1},
+      {"n2 = 2", {1000, 0, 2, 1, 10, 2, 0.02}, kOk, -1},
+      {"p below 1", {1000, 1, 4, 4, 50, 100, below_1}, kOk, -1},
+      {"p = 1", {1000, 1, 4, 4, 50, 100, 1.0}, kOk, -1},
+      {"p above 1", {1000, 1, 4, 4, 50, 100, above_1}, kBad, 7},
+      // The binomial sums' domain (0 < p < 1).
+      {"c1 = n1 - 1", {1000, 49, 51, 60, 50, 100, 0.5}, kOk, -1},
+      {"c1 = n1", {1000, 49, 51, 60, 49, 100, 0.5}, kMissing, -1},
+      {"c1 = n1 + 1", {1000, 49, 51, 60, 48, 100, 0.5}, kMissing, -1},
+      {"r1 - 1 = c2 - 1", {1000, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"r1 - 1 = c2", {1000, 1, 5, 4, 50, 100, 0.02}, kOk, -1},
+      {"r1 - 1 = c2 + 1", {1000, 1, 6, 4, 50, 100, 0.02}, kMissing, -1},
+      {"c2 - c1 - 1 = n2 - 1", {1000, 1, 4, 4, 50, 3, 0.02}, kOk, -1},
+      {"c2 - c1 - 1 = n2", {1000, 1, 4, 4, 50, 2, 0.02}, kMissing, -1},
+      {"c2 - c1 - 1 = n2 + 1", {1000, 1, 4, 5, 50, 2, 0.02}, kMissing, -1},
+      {"c2 - c1 = 2147483646", {1e10, 0, 2, 2147483646, 1, 2147483646, 0.5}, kOk, -1},
+      {"c2 - c1 = 2147483647", {1e10, 0, 2, 2147483647, 1, 2147483647, 0.5}, kOk, -1},
+      {"c2 - c1 = 2147483648", {1e10, 0, 2, 2147483648, 1, 2147483648, 0.5}, kMissing, -1},
+      {"n2 - (c2 - r1 + 1) = 2147483646", {1e10, 0, 2, 1, 1, 2147483646, 0.5}, kOk, -1},
+      {"n2 - (c2 - r1 + 1) = 2147483647", {1e10, 0, 2, 1, 1, 2147483647, 0.5}, kOk, -1},
+      {"n2 - (c2 - r1 + 1) = 2147483648", {1e10, 0, 2, 1, 1, 2147483648, 0.5}, kMissing, -1},
+  };
+  for (const auto& c : cases) {
+    const qexhost::ZeldArguments arguments{
+        "REP", {c.plan.N, c.plan.c1, c.plan.r1, c.plan.c2, c.plan.n1, c.plan.n2}, c.plan.p};
+    const auto e = zeld(arguments);
+    EXPECT_EQ(e.status, c.status) << c.boundary;
+    EXPECT_EQ(e.flagged, c.flagged) << c.boundary;
+    const qexhost::Rejection why = qexhost::first_failure(arguments);
+    if (c.status != kMissing) {
+      EXPECT_EQ(why.reason.empty(), c.status == kOk) << c.boundary << ": " << why.reason;
+    }
+    EXPECT_EQ(why.flagged ? why.argument : -1, c.flagged) << c.boundary << ": " << why.reason;
+  }
 }
 
 // ZELD owns bit 0 of the flags byte of the argument it rejects, and

@@ -127,6 +127,42 @@ bad '--p takes numbers from 0 to 1, comma-separated, not "0.1,,0.2"' "${plan[@]}
 bad '--p gives the table' "${plan[@]}" --p 0.1 --points 5
 bad '--from (0.5) must be below --to (0.2)' "${plan[@]}" --from 0.5 --to 0.2
 
+# Each limit of the plan and the options at its boundary and one step
+# either side (the next double, or the next whole number): exit status 2
+# beyond it, 0 within (--from alone below 1 for a plan whose table ends at
+# p = 1, every lot being accepted).
+limits=(
+  "1000 50 -0|0" "1000 50 -4.9406564584124654e-324|2" "1000 50 4.9406564584124654e-324|2"
+  "1000 50 1.7976931348623157e308|0" "1000 50 inf|2"
+  "1000 50 1.9999999999999998|2" "1000 50 2|0" "1000 50 2.0000000000000004|2"
+  "1000 999 1|0" "1000 1000 1|0" "1000 1001 1|2" "1000 0 1|2" "1000 1 1|0" "1000 2 1|0"
+  "1000 1 4 4 50 100 --points 1|2" "1000 1 4 4 50 100 --points 2|0"
+  "1000 1 4 4 50 100 --points 3|0" "1000 1 4 4 50 100 --points 999999|0"
+  "1000 1 4 4 50 100 --points 1000000|0" "1000 1 4 4 50 100 --points 1000001|2"
+  "1000 1 4 4 50 100 --process-average -4.9406564584124654e-324|2"
+  "1000 1 4 4 50 100 --process-average 0|0"
+  "1000 1 4 4 50 100 --process-average 4.9406564584124654e-324|0"
+  "1000 1 4 4 50 100 --process-average 0.99999999999999989|0"
+  "1000 1 4 4 50 100 --process-average 1|0"
+  "1000 1 4 4 50 100 --process-average 1.0000000000000002|2"
+  "1000 1 4 4 50 100 --pa -4.9406564584124654e-324|2" "1000 1 4 4 50 100 --pa 0|2"
+  "1000 1 4 4 50 100 --pa 4.9406564584124654e-324|0" "1000 1 4 4 50 100 --pa 0.99999999999999989|0"
+  "1000 1 4 4 50 100 --pa 1|2" "1000 1 4 4 50 100 --pa 1.0000000000000002|2"
+  "1000 1 4 4 50 100 --p -4.9406564584124654e-324|2" "1000 1 4 4 50 100 --p 0|0"
+  "1000 1 4 4 50 100 --p 1|0" "1000 1 4 4 50 100 --p 1.0000000000000002|2"
+  "1000 1 4 4 50 100 --from 0.29999999999999999 --to 0.3 --points 2|2"
+  "1000 1 4 4 50 100 --from 0.29999999999999993 --to 0.3 --points 2|0"
+  "1000 1 4 4 50 100 --from 0.30000000000000004 --to 0.3 --points 2|2"
+  "100 5 8 6 5 10 --from 0.99999999999999989 --points 2|0" "100 5 8 6 5 10 --from 1 --points 2|2"
+  "100 5 8 6 5 10 --from 1.0000000000000002 --points 2|2"
+)
+for c in "${limits[@]}"; do
+  code=0
+  # shellcheck disable=SC2086  # the arguments split into words
+  "${host[@]}" report ${c%|*} >limit.out 2>limit.err || code=$?
+  [ "$code" = "${c#*|}" ] || fail "report ${c%|*}: exit $code, \"$(head -1 limit.err)\""
+done
+
 # All files or none.
 echo old >kept.csv
 code=0
