@@ -102,6 +102,12 @@ TEST(LogOneMinusExp, HostileLogProbabilitiesRaiseNothing) {
       {-1e-4000L, near(logl(1e-4000L), 0x1p-52L)},
       {-1e-10L, near(logl(-expm1l(-1e-10L)), 0x1p-52L)},
       {logl(0.25L), near(logl(0.75L), 1e-16L)},
+      // e^L rounds to 0 in double from L = -746 down (half the least
+      // subnormal is e^-745.13): ln(1 - 0) = -0 at and above -746, and
+      // below it, where e^L is not formed, +0.
+      {nextafterl(-746.0L, 0.0L), exactly(-0.0)},
+      {-746.0L, exactly(-0.0)},
+      {std::nextafter(-746.0, -kInf), exactly(0.0)},
       {-746.5L, exactly(0.0)},
       {-DBL_MAX, exactly(0.0)},
       {-1e400L, exactly(0.0)},
