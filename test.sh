@@ -2,7 +2,8 @@
 # Installs what is missing, checks that the C++ sources are formatted as
 # .clang-format has them, builds both artifacts and runs every test:
 # native, and the Windows build under Wine; checks that docs/accuracy.md is
-# what scripts/accuracy writes now; then the unit tests again with the
+# what scripts/accuracy writes now and that every result has the bits of
+# the golden file (scripts/results --check); then the unit tests again with the
 # module's code under AddressSanitizer and UBSan, and every fuzz target for
 # 30 seconds from its committed seeds, side by side. The sanitizer and
 # fuzzing builds run while the native tests do, and say what failed after
@@ -30,6 +31,7 @@ set +m
 trap 'kill -- -"$instrumented" 2>/dev/null || true' EXIT
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 scripts/accuracy --check
+scripts/results --check
 if ! wait "$instrumented"; then
   cat "$instrumented_log"
   echo "the sanitizer or fuzzing build failed" >&2
