@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,43 @@ TEST_F(NormalMixtureTest, ValidationCodesInTheirOrder) {
     // Marked only when validated with components; a failure leaves it clear.
     EXPECT_EQ(m.flags & vorlanx::MIXTURE_VALIDATED, c.expected == 0 && !w.empty() ? 1 : 0)
         << c.what;
+  }
+}
+
+// Each bound of the validation at its value and one double either side: a
+// weight in (0, 1], the running and final sums of the weights within
+// [0.9999999999999989, 1.000000000000001] (two weights 1/2 and s - 1/2,
+// both exact, whose sum is s exactly), a deviation from 0 on.
+TEST_F(NormalMixtureTest, ValidationOnBothSidesOfItsBounds) {
+  const double high = 1.000000000000001, low = 0.9999999999999989;
+  const double subnormal = std::numeric_limits<double>::denorm_min();
+  auto up = [](double x) { return std::nextafter(x, 2.0); };
+  auto down = [](double x) { return std::nextafter(x, 0.0); };
+  const ValidationCase cases[] = {
+      {"weight -0", {-0.0, 1.0}, {1, 1}, 2},
+      {"weight 0", {0.0, 1.0}, {1, 1}, 2},
+      {"weight 2^-1074", {subnormal, 1.0}, {1, 1}, 0},
+      {"one weight below 1", {down(1.0)}, {1}, 0},
+      {"one weight 1", {1.0}, {1}, 0},
+      {"one weight above 1", {up(1.0)}, {1}, 1},
+      {"sum below the upper bound", {0.5, down(high) - 0.5}, {1, 1}, 0},
+      {"sum at the upper bound", {0.5, high - 0.5}, {1, 1}, 0},
+      {"sum above the upper bound", {0.5, up(high) - 0.5}, {1, 1}, 20},
+      {"sum below the lower bound", {0.5, down(low) - 0.5}, {1, 1}, 20},
+      {"sum at the lower bound", {0.5, low - 0.5}, {1, 1}, 0},
+      {"sum above the lower bound", {0.5, up(low) - 0.5}, {1, 1}, 0},
+      {"deviation -2^-1074", {0.5, 0.5}, {1, -subnormal}, 5},
+      {"deviation -0", {0.5, 0.5}, {1, -0.0}, 0},
+      {"deviation 2^-1074", {0.5, 0.5}, {1, subnormal}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> w = c.weights, sd = c.sds, mu(w.size(), 0.0);
+    NormalMixture m{};
+    m.component_count = static_cast<int32_t>(w.size());
+    m.weights = w.data();
+    m.means = mu.data();
+    m.sds = sd.data();
+    EXPECT_EQ(vorlanx::normal_mixture(&m), c.expected) << c.what;
   }
 }
 
