@@ -10,7 +10,10 @@
 #include "function/outgoing_quality.hpp"
 #include "host/plan_report.hpp"
 #include "host/session.hpp"
+#include "kernels/x87.hpp"
+#include "plan/acceptance.hpp"
 #include "tests/support/accuracy_bounds.hpp"
+#include "tests/support/strict_control_word.hpp"
 
 namespace {
 
@@ -137,6 +140,34 @@ TEST_F(PlanAgainstZeld, PlansZeldRefusesFollowTheDefinitions) {
   const double b2 = 1225 * p * p * std::pow(q, 48), b3 = 19600 * std::pow(p, 3) * std::pow(q, 47);
   EXPECT_NEAR(s.pa2, b2 + b3, 1e-14);
   EXPECT_NEAR(s.asn_curtailed, 50 + 5 * (b2 + b3), 1e-13);
+}
+
+// The plan's pass changes no bit of the caller's x87 control word (its
+// floors and truncations restore what they change), called directly under
+// the strict word and under round-up with every exception masked, in both
+// ZELD's form and the report's.
+TEST(PlanProbabilities, LeaveTheCallersControlWord) {
+  const uint16_t own = vorlanx::x87::store_control_word();
+  for (const uint16_t word : {uint16_t{0x1372}, uint16_t{0x0B7F}}) {
+    for (const SamplingPlan& plan :
+         {SamplingPlan{1000, 1, 4, 4, 50, 100}, SamplingPlan{100000, 20, 60, 80, 2000, 4000}}) {
+      for (const double p : {0.0, 0.02, 0.5, 1.0}) {
+        uint16_t after_zeld = 0, after_report = 0;
+        EXPECT_TRUE(testing_support::runs_without_trap([&] {
+          vorlanx::x87::load_control_word(word);
+          double pa1, pa2;
+          vorlanx::zeld_acceptance(plan, p, &pa1, &pa2);
+          after_zeld = vorlanx::x87::store_control_word();
+          vorlanx::PlanProbabilities probabilities;
+          vorlanx::plan_probabilities(plan, p, &probabilities);
+          after_report = vorlanx::x87::store_control_word();
+        }));
+        EXPECT_EQ(after_zeld, word) << "zeld_acceptance, p = " << p;
+        EXPECT_EQ(after_report, word) << "plan_probabilities, p = " << p;
+      }
+    }
+  }
+  EXPECT_EQ(vorlanx::x87::store_control_word(), own);
 }
 
 // p = 0: no defective; p = 1: every item defective, D1 = n1 and D2 = n2.
