@@ -130,7 +130,7 @@ bad '--from (0.5) must be below --to (0.2)' "${plan[@]}" --from 0.5 --to 0.2
 # Each limit of the plan and the options at its boundary and one step
 # either side (the next double, or the next whole number): exit status 2
 # beyond it, 0 within (--from alone below 1 for a plan whose table ends at
-# p = 1, every lot being accepted).
+# p = 1, every lot being accepted; at 1 refused by that check itself).
 limits=(
   "1000 50 -0|0" "1000 50 -4.9406564584124654e-324|2" "1000 50 4.9406564584124654e-324|2"
   "1000 50 1.7976931348623157e308|0" "1000 50 inf|2"
@@ -153,14 +153,18 @@ limits=(
   "1000 1 4 4 50 100 --from 0.29999999999999999 --to 0.3 --points 2|2"
   "1000 1 4 4 50 100 --from 0.29999999999999993 --to 0.3 --points 2|0"
   "1000 1 4 4 50 100 --from 0.30000000000000004 --to 0.3 --points 2|2"
-  "100 5 8 6 5 10 --from 0.99999999999999989 --points 2|0" "100 5 8 6 5 10 --from 1 --points 2|2"
+  "100 5 8 6 5 10 --from 0.99999999999999989 --points 2|0"
+  "100 5 8 6 5 10 --from 1 --points 2|2|--from (1) must be below 1"
   "100 5 8 6 5 10 --from 1.0000000000000002 --points 2|2"
 )
 for c in "${limits[@]}"; do
+  IFS='|' read -r arguments expected message <<<"$c"
   code=0
   # shellcheck disable=SC2086  # the arguments split into words
-  "${host[@]}" report ${c%|*} >limit.out 2>limit.err || code=$?
-  [ "$code" = "${c#*|}" ] || fail "report ${c%|*}: exit $code, \"$(head -1 limit.err)\""
+  "${host[@]}" report $arguments >limit.out 2>limit.err || code=$?
+  if [ "$code" != "$expected" ] || { [ -n "$message" ] && ! grep -qF -- "$message" limit.err; }; then
+    fail "report $arguments: exit $code, \"$(head -1 limit.err)\""
+  fi
 done
 
 # All files or none.
