@@ -189,8 +189,28 @@ class FamilySearch {
     own_.push_back(values_[n].objective);
     if (static_cast<int>(own_.size()) < top_) return;
     std::nth_element(own_.begin(), own_.begin() + (top_ - 1), own_.end());
+    own_.resize(static_cast<size_t>(top_));
     const double own_level = tie_limit(own_[top_ - 1]);
     if (own_level < level_) level_ = own_level;
+  }
+
+  // Whether `top` plans kept have an objective of at most `objective`: a
+  // later plan of the family with that objective then follows each of them
+  // (they precede it in ties, having the smaller n1 + n2), so it is never
+  // among the best. No monotonicity is assumed.
+  bool outranked(double objective) const {
+    if (static_cast<int>(own_.size()) < top_) return false;
+    for (const double kept : own_) {
+      if (kept > objective) return false;
+    }
+    return true;
+  }
+
+  // The values of plan n, once the scan is past it, unless kept.
+  void forget(int64_t n) {
+    if (outcome_.plans.empty() || outcome_.plans.back().plan.n1 != static_cast<double>(n)) {
+      values_.erase(n);
+    }
   }
 
   // The plan of the family nearest to meeting the constraint: n, whose
@@ -247,8 +267,8 @@ class FamilySearch {
       // From here on the ATI only exceeds the level.
       const double ati = objective(n);
       if (halted() || ati > level_ * (1 + kMonotoneMargin)) break;
-      const double value = constraint(n);
-      if (!halted() && value <= bound) keep(n);
+      if (ati <= level_ && !outranked(ati) && constraint(n) <= bound && !halted()) keep(n);
+      forget(n);
     }
     if (!halted() && outcome_.plans.empty() && last == family_.last) nearest(last);
   }
@@ -264,8 +284,7 @@ class FamilySearch {
     // From the first plan whose Pa(P1) is below 1 - A by the margin on, none
     // meets it; before it, the last that does.
     const double short_of = producer * (1 - kMonotoneMargin);
-    int64_t end =
-        first_true([&](int64_t n) { return producer_pa(n) < short_of; }, 1, last, 1) - 1;
+    int64_t end = first_true([&](int64_t n) { return producer_pa(n) < short_of; }, 1, last, 1) - 1;
     while (end >= 1 && !halted() && !(producer_pa(end) >= producer)) --end;
     if (halted() || end < 1) return;
     // Below the first plan whose Pa(P2) is not above B by the margin, none
@@ -277,8 +296,12 @@ class FamilySearch {
     for (int64_t n = start; n <= end && !halted(); ++n) {
       // The ASN of plan n and beyond is at least n.
       if (static_cast<double>(n) > level_) break;
-      const bool meets = producer_pa(n) >= producer && constraint(n) <= problem_.beta;
-      if (!halted() && meets) keep(n);
+      const double asn = objective(n);
+      if (asn <= level_ && !outranked(asn) && producer_pa(n) >= producer &&
+          constraint(n) <= problem_.beta && !halted()) {
+        keep(n);
+      }
+      forget(n);
     }
     if (!halted() && outcome_.plans.empty() && last == family_.last) nearest(end);
   }
@@ -289,7 +312,7 @@ class FamilySearch {
   const int top_;
   const std::atomic<bool>* const stop_;
   std::map<int64_t, PlanValues> values_;
-  std::vector<double> own_;  // the objectives of the plans kept
+  std::vector<double> own_;  // the least `top` objectives of the plans kept
   FamilyOutcome outcome_;
 };
 
@@ -356,7 +379,8 @@ DesignResult design_plans(const DesignProblem& problem, const DesignSpace& space
       }
       for (DesignedPlan& plan : outcome.plans) pool[stages].push_back(plan);
       StageResult& stage = result.stages[stages];
-      if (outcome.nearest_found && (!stage.nearest_found || nearer(outcome.nearest, stage.nearest))) {
+      if (outcome.nearest_found &&
+          (!stage.nearest_found || nearer(outcome.nearest, stage.nearest))) {
         stage.nearest_found = true;
         stage.nearest = outcome.nearest;
       }

@@ -133,7 +133,7 @@ struct StageResult {
 };
 
 struct DesignResult {
-  StageResult stages[2];  // kDouble, kSingle
+  StageResult stages[2];    // kDouble, kSingle
   int64_t evaluations = 0;  // of the plan measures, the AOQL solves' included
   bool interrupted = false;
   // An evaluation that failed: the plan, the p and the status (an AOQL

@@ -70,11 +70,15 @@ class SpaceTable {
   const PlanMeasures& at(int stages, double p, size_t f, size_t j) {
     auto found = measures_[stages].find(p);
     if (found == measures_[stages].end()) {
-      found = measures_[stages].emplace(p, each_plan<PlanMeasures>(stages, [p](const SamplingPlan& plan) {
-                                          PlanMeasures m;
-                                          EXPECT_EQ(qexhost::plan_measures(plan, p, &m), 0);
-                                          return m;
-                                        })).first;
+      found = measures_[stages]
+                  .emplace(p, each_plan<PlanMeasures>(stages,
+                                                      [p](const SamplingPlan& plan) {
+                                                        PlanMeasures m;
+                                                        EXPECT_EQ(
+                                                            qexhost::plan_measures(plan, p, &m), 0);
+                                                        return m;
+                                                      }))
+                  .first;
     }
     return found->second[f][j];
   }
@@ -163,8 +167,9 @@ Exhaustive exhaustive(const DesignProblem& problem, SpaceTable* table, int stage
   }
   Exhaustive result;
   while (static_cast<int>(result.best.size()) < top && !feasible.empty()) {
-    std::sort(feasible.begin(), feasible.end(),
-              [](const DesignedPlan& a, const DesignedPlan& b) { return a.objective < b.objective; });
+    std::sort(feasible.begin(), feasible.end(), [](const DesignedPlan& a, const DesignedPlan& b) {
+      return a.objective < b.objective;
+    });
     const double ties = feasible.front().objective * (1 + 1e-12);
     auto chosen = feasible.begin();
     for (auto i = feasible.begin(); i != feasible.end() && i->objective <= ties; ++i) {
@@ -176,7 +181,8 @@ Exhaustive exhaustive(const DesignProblem& problem, SpaceTable* table, int stage
   if (result.best.empty()) {
     for (const DesignedPlan& plan : candidates) {
       if (!result.nearest_found || plan.constraint < result.nearest.constraint ||
-          (plan.constraint == result.nearest.constraint && key(plan.plan) < key(result.nearest.plan))) {
+          (plan.constraint == result.nearest.constraint &&
+           key(plan.plan) < key(result.nearest.plan))) {
         result.nearest_found = true;
         result.nearest = plan;
       }
@@ -303,7 +309,9 @@ std::vector<SpaceCase> space_cases() {
 std::vector<DesignProblem> problems(double lot) {
   std::vector<DesignProblem> all;
   for (const int option : {kReplaced, kNotReplaced}) {
-    for (const double average : {0.004, 0.02, 0.06}) {
+    // 0.3: every plan meeting the bound rejects nearly every lot, the ATI
+    // of whole families flat at N
+    for (const double average : {0.004, 0.02, 0.06, 0.3}) {
       // 0.0015: beyond every double plan of these lots (the least AOQL of
       // a double plan is about 1 / (2 e (N / 2)))
       for (const double bound : {0.0015, 0.01, 0.03, 0.08}) {
@@ -311,7 +319,7 @@ std::vector<DesignProblem> problems(double lot) {
       }
     }
   }
-  for (const double average : {0.004, 0.03}) {
+  for (const double average : {0.004, 0.03, 0.3}) {
     // PT = 0.004: beyond every plan (Pa(PT) >= (1 - PT)^N above 0.1)
     for (const double pt : {0.004, 0.04, 0.12}) {
       for (const double b : {0.1, 0.02}) all.push_back(ltpd(lot, average, pt, b));
@@ -340,8 +348,8 @@ void expect_monotone(const std::vector<SamplingPlan>& family,
     EXPECT_GE(m.asn, family[j].n1) << where << ", " << plan_text(family[j]);
     if (j == 0) continue;
     const PlanMeasures& before = at(j - 1);
-    const std::string step = where + ", " + plan_text(family[j - 1]) + " to n1 " +
-                             std::to_string(family[j].n1);
+    const std::string step =
+        where + ", " + plan_text(family[j - 1]) + " to n1 " + std::to_string(family[j].n1);
     EXPECT_LE(m.pa, before.pa * (1 + kRoundingStep)) << step;
     EXPECT_GE(m.ati, before.ati * (1 - kRoundingStep)) << step;
     for (const int option : {kReplaced, kNotReplaced}) {
@@ -359,7 +367,8 @@ TEST(PlanDesign, MeasuresAreMonotoneAlongEveryFamilyOfTheSmallSpaces) {
       for (size_t f = 0; f < families.size(); ++f) {
         for (const double p : {0.004, 0.02, 0.06, 0.12, 0.3}) {
           expect_monotone(
-              families[f], [&](size_t j) -> const PlanMeasures& { return table.at(stages, p, f, j); },
+              families[f],
+              [&](size_t j) -> const PlanMeasures& { return table.at(stages, p, f, j); },
               [&](size_t j, int option) { return table.aoql(stages, option, f, j).at.aoq[option]; },
               "p " + std::to_string(p));
         }
