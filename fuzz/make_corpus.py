@@ -351,6 +351,15 @@ KEPT = {
     },
     'normal_mixture': {
         'huge_negative_count': 'a count of -1431655766: its code saturated at INT32_MIN',
+        'quantile_bisection_with_an_infinite_side': 'a record marked as validated with a '
+                                                    'weight of 10753 and a deviation of -132, '
+                                                    'p = 2e-289: the bisection after the cap '
+                                                    'has an infinite side, which is no bracket',
+        'quantile_jump_between_adjacent_doubles': 'a record marked as validated, p = 1/2, a '
+                                                  'deviation of DBL_MAX beside a narrow one at '
+                                                  '6e256: F jumps over p between two adjacent '
+                                                  'doubles, the one at the mean within 1e-5 '
+                                                  'of the target',
         'quantile_newton_step_beyond_the_extended_range': 'a record marked as validated '
                                                           'whose weights sum far below 1, p = '
                                                           '2e-289: a Newton step beyond the '

@@ -232,8 +232,9 @@ TEST_F(BetaLogTails, MomentsAreCachedOnce) {
 // 1 - 4.6e-298 for a = 1e-300 at x = 1e-200, and 1 - O(a ln x) at a
 // subnormal x with a = 5.6e-308, where the continued fraction's rounding
 // puts the log at +1.6e-14 before it is limited to 0. The upper tail
-// (4.6e-298, whose log is finite) is lost to log_one_plus(-e^L) with
-// e^L = 1. Through the routine and through the dispatcher.
+// (4.6e-298, whose log is finite) is lost where the log of the direct tail
+// comes out as 0, as in both. Through the routine and through the
+// dispatcher. ln(1 - e^L) itself is finite for every L below 0.
 TEST_F(BetaLogTails, OtherTailOfAProbabilityOneIsLnZero) {
   const double cases[][3] = {{1e-200, 1e-300, 1.0},
                              {6.0231424308751364e-317, 5.6017972726870852e-308, 33.0}};

@@ -157,18 +157,21 @@ TEST_F(NormalMixtureTest, NewtonCycleInAOneSidedModeEndsBetweenTheSides) {
   }
 }
 
-// Where no double meets the stopping test the search ends with status 1: a
-// zero standard deviation at 1000 and p = 1e-20, where ln F changes by
-// about 4e-4 between adjacent doubles at the root 1000 + 1.053671212772351e-8
-// Phi^-1(1e-20) = 999.99999990240539 (mpmath). The last iterate is in
-// point, next to the root.
-TEST_F(NormalMixtureTest, SearchCapReturnsStatusOneWithTheLastIterate) {
+// Where no double meets the stopping test, the bisection after the cap
+// closes on the two doubles next to the root and the search ends with one
+// of them, status 0: a zero standard deviation at 1000 and p = 1e-20, where
+// ln F changes by about 4e-4 between adjacent doubles at the root
+// 1000 + 1.053671212772351e-8 Phi^-1(1e-20) = 999.99999990240539 (mpmath).
+TEST_F(NormalMixtureTest, NoDoubleMeetingTheTestEndsNextToTheRoot) {
   Components c{{1.0}, {1000.0}, {0.0}};
   NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
   m.probability = 1e-20;
-  EXPECT_EQ(vorlanx::normal_mixture(&m), 1);
+  EXPECT_EQ(vorlanx::normal_mixture(&m), 0);
   EXPECT_EQ(m.search_mode, vorlanx::MODE_LOWER_TAIL);
   EXPECT_NEAR(m.point, 999.9999999024054, 1.2e-13);  // one ulp
+  double lower, upper, density;                      // the record's results belong to the point
+  vorlanx::log_normal_tails((m.point - 1000.0) / 1.053671212772351e-08, &lower, &upper, &density);
+  EXPECT_EQ(m.log_lower, lower);
 }
 
 // ---- validation ----------------------------------------------------------------
