@@ -145,7 +145,7 @@ bool assign(const OptionSpec& spec, const std::string& value, DesignRequest* req
       request->top = static_cast<int>(number);
       return true;
     case Takes::kFile:
-      (name == "--csv" ? request->csv_path
+      (name == "--csv"          ? request->csv_path
        : name == "--report-csv" ? request->report_csv_path
                                 : request->report_svg_path) = value;
       return true;
@@ -216,8 +216,8 @@ std::string problem_line(const DesignProblem& problem) {
              lot;
     case DesignProblemKind::kLtpd:
       return "design ltpd: least ATI at the process average p = " + n(problem.process_average) +
-             " with Pa at most " + n(problem.consumer_risk) + " at the LTPD p = " +
-             n(problem.ltpd) + lot;
+             " with Pa at most " + n(problem.consumer_risk) +
+             " at the LTPD p = " + n(problem.ltpd) + lot;
     case DesignProblemKind::kRisks:
       return "design risks: least ASN at p1 = " + n(problem.p1) + " with Pa at least " +
              n(1 - problem.alpha) + " there and at most " + n(problem.beta) +
@@ -231,10 +231,10 @@ std::string space_line(const DesignRequest& request) {
   std::vector<std::string> ratios;
   for (const int k : space.n2_ratios) ratios.push_back(std::to_string(k));
   const std::string bound = std::to_string(space.max_c2);
-  const std::string samples =
-      request.problem.lot_given ? "N" : shortest(kSampleLimit);
-  return "space: double plans with n2 = k n1 for k = " + listed(ratios) + ", 0 <= c1 < c2 <= " +
-         bound + (space.free_r1 ? ", r1 from c1 + 2 to c2 + 1" : ", r1 = c2 + 1") +
+  const std::string samples = request.problem.lot_given ? "N" : shortest(kSampleLimit);
+  return "space: double plans with n2 = k n1 for k = " + listed(ratios) +
+         ", 0 <= c1 < c2 <= " + bound +
+         (space.free_r1 ? ", r1 from c1 + 2 to c2 + 1" : ", r1 = c2 + 1") +
          ", n1 + n2 <= " + samples + "; single plans with c <= " + bound + ", n <= " + samples;
 }
 
@@ -265,8 +265,8 @@ std::string without_plan(const DesignRequest& request, int stages, const StageRe
         return "no " + kind + " plan in the space has Pa at least " + n(1 - problem.alpha) +
                " at p1 = " + n(problem.p1) + "\n";
       }
-      meets = "Pa at most " + n(problem.beta) + " at p2 = " + n(problem.p2) +
-              " with Pa at least " + n(1 - problem.alpha) + " at p1 = " + n(problem.p1);
+      meets = "Pa at most " + n(problem.beta) + " at p2 = " + n(problem.p2) + " with Pa at least " +
+              n(1 - problem.alpha) + " at p1 = " + n(problem.p1);
       break;
   }
   const DesignedPlan& nearest = stage.nearest;
@@ -325,8 +325,8 @@ std::string design_request(char** arguments, int count, DesignRequest* request) 
   for (int j = 1; j < count; ++j) {
     const std::string name = arguments[j];
     int option = 0;
-    while (option < kOptionCount && (name != kOptions[option].name ||
-                                     (kOptions[option].problems & bit) == 0)) {
+    while (option < kOptionCount &&
+           (name != kOptions[option].name || (kOptions[option].problems & bit) == 0)) {
       ++option;
     }
     if (option == kOptionCount) {
@@ -334,8 +334,7 @@ std::string design_request(char** arguments, int count, DesignRequest* request) 
       for (const OptionSpec& spec : kOptions) {
         if ((spec.problems & bit) != 0) taken.push_back(spec.name);
       }
-      return "design " + kind + " has no option \"" + name + "\" (it takes " + listed(taken) +
-             ")";
+      return "design " + kind + " has no option \"" + name + "\" (it takes " + listed(taken) + ")";
     }
     const OptionSpec& spec = kOptions[option];
     given[option] = true;
@@ -359,8 +358,7 @@ std::string design_request(char** arguments, int count, DesignRequest* request) 
   }
   if (!missing.empty()) return "design " + kind + " needs " + listed(missing);
   if (problem.kind == DesignProblemKind::kRisks && !(problem.p1 < problem.p2)) {
-    return "--p1 (" + shortest(problem.p1) + ") must be below --p2 (" + shortest(problem.p2) +
-           ")";
+    return "--p1 (" + shortest(problem.p1) + ") must be below --p2 (" + shortest(problem.p2) + ")";
   }
   if (!problem.lot_given &&
       (!request->report_csv_path.empty() || !request->report_svg_path.empty())) {

@@ -15,46 +15,6 @@ namespace {
 
 constexpr double kNotEvaluated = -1;  // no measure here is negative
 
-// The plans with c1, r1, c2 and the ratio k fixed, n1 from 1 to `last`;
-// k = 0: the single plans with acceptance number c (= c1 = c2), n from 1.
-struct Family {
-  int ratio = 0;
-  double c1 = 0, r1 = 0, c2 = 0;
-  int64_t last = 0;
-  Stages stages() const { return ratio == 0 ? kSingle : kDouble; }
-};
-
-vorlanx::SamplingPlan family_plan(const DesignProblem& problem, const Family& family, int64_t n) {
-  const double n1 = static_cast<double>(n);
-  const double n2 = family.ratio * n1;
-  // Without a lot the measures are taken in the least lot that holds the
-  // samples: Pa and the ASN do not depend on it.
-  const double lot = problem.lot_given ? problem.lot_size : n1 + n2;
-  if (family.ratio == 0) return single_sampling_plan(lot, n1, family.c1);
-  return {lot, family.c1, family.r1, family.c2, n1, n2};
-}
-
-// The space's families, the single plans first.
-std::vector<Family> space_families(const DesignProblem& problem, const DesignSpace& space) {
-  const double samples = problem.lot_given ? problem.lot_size : kSampleLimit;
-  std::vector<Family> families;
-  for (int c = 0; c <= space.max_c2; ++c) {
-    families.push_back({0, double(c), c + 1.0, double(c), static_cast<int64_t>(samples)});
-  }
-  for (const int k : space.n2_ratios) {
-    const int64_t last = static_cast<int64_t>(std::floor(samples / (1.0 + k)));
-    if (last < 1) continue;
-    for (int c2 = 1; c2 <= space.max_c2; ++c2) {
-      for (int c1 = 0; c1 < c2; ++c1) {
-        for (int r1 = space.free_r1 ? c1 + 2 : c2 + 1; r1 <= c2 + 1; ++r1) {
-          families.push_back({k, double(c1), double(r1), double(c2), last});
-        }
-      }
-    }
-  }
-  return families;
-}
-
 // What the search of one family gives the round.
 struct FamilyOutcome {
   std::vector<DesignedPlan> plans;  // feasible, within the level when found
@@ -80,7 +40,7 @@ struct PlanValues {
 // known).
 class FamilySearch {
  public:
-  FamilySearch(const DesignProblem& problem, const Family& family, double level, int top,
+  FamilySearch(const DesignProblem& problem, const DesignFamily& family, double level, int top,
                const std::atomic<bool>* stop)
       : problem_(problem), family_(family), level_(level), top_(top), stop_(stop) {}
 
@@ -307,7 +267,7 @@ class FamilySearch {
   }
 
   const DesignProblem& problem_;
-  const Family& family_;
+  const DesignFamily& family_;
   double level_;
   const int top_;
   const std::atomic<bool>* const stop_;
@@ -323,6 +283,37 @@ bool nearer(const DesignedPlan& a, const DesignedPlan& b) {
 }
 
 }  // namespace
+
+vorlanx::SamplingPlan family_plan(const DesignProblem& problem, const DesignFamily& family,
+                                  int64_t n) {
+  const double n1 = static_cast<double>(n);
+  const double n2 = family.ratio * n1;
+  // Without a lot the measures are taken in the least lot that holds the
+  // samples: Pa and the ASN do not depend on it.
+  const double lot = problem.lot_given ? problem.lot_size : n1 + n2;
+  if (family.ratio == 0) return single_sampling_plan(lot, n1, family.c1);
+  return {lot, family.c1, family.r1, family.c2, n1, n2};
+}
+
+std::vector<DesignFamily> design_families(const DesignProblem& problem, const DesignSpace& space) {
+  const double samples = problem.lot_given ? problem.lot_size : kSampleLimit;
+  std::vector<DesignFamily> families;
+  for (int c = 0; c <= space.max_c2; ++c) {
+    families.push_back({0, double(c), c + 1.0, double(c), static_cast<int64_t>(samples)});
+  }
+  for (const int k : space.n2_ratios) {
+    const int64_t last = static_cast<int64_t>(std::floor(samples / (1.0 + k)));
+    if (last < 1) continue;
+    for (int c2 = 1; c2 <= space.max_c2; ++c2) {
+      for (int c1 = 0; c1 < c2; ++c1) {
+        for (int r1 = space.free_r1 ? c1 + 2 : c2 + 1; r1 <= c2 + 1; ++r1) {
+          families.push_back({k, double(c1), double(r1), double(c2), last});
+        }
+      }
+    }
+  }
+  return families;
+}
 
 bool precedes_in_ties(const vorlanx::SamplingPlan& a, const vorlanx::SamplingPlan& b) {
   const double key_a[] = {a.n1 + a.n2, a.n1, a.c2, a.c1, a.r1};
@@ -355,7 +346,7 @@ std::vector<DesignedPlan> design_order(std::vector<DesignedPlan> plans, int top)
 DesignResult design_plans(const DesignProblem& problem, const DesignSpace& space, int top,
                           const DesignControl& control) {
   DesignResult result;
-  const std::vector<Family> families = space_families(problem, space);
+  const std::vector<DesignFamily> families = design_families(problem, space);
   const int total = static_cast<int>(families.size());
   std::vector<DesignedPlan> pool[2];
   double level[2] = {INFINITY, INFINITY};
@@ -363,7 +354,7 @@ DesignResult design_plans(const DesignProblem& problem, const DesignSpace& space
     const int count = total - first < kRoundFamilies ? total - first : kRoundFamilies;
     std::vector<FamilyOutcome> outcomes(static_cast<size_t>(count));
     run_in_parallel(count, control.threads, [&](int i) {
-      const Family& family = families[static_cast<size_t>(first + i)];
+      const DesignFamily& family = families[static_cast<size_t>(first + i)];
       FamilySearch search(problem, family, level[family.stages()], top, control.stop);
       outcomes[static_cast<size_t>(i)] = search.run();
     });

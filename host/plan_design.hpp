@@ -108,6 +108,22 @@ struct DesignedPlan {
 
 enum Stages { kDouble, kSingle };
 
+// The plans with c1, r1, c2 and the ratio k fixed, n1 from 1 to `last`;
+// k = 0: the single plans with acceptance number c (= c1 = c2), n from 1.
+struct DesignFamily {
+  int ratio = 0;
+  double c1 = 0, r1 = 0, c2 = 0;
+  int64_t last = 0;
+  Stages stages() const { return ratio == 0 ? kSingle : kDouble; }
+};
+
+// The space's families, the single plans first, and plan n of a family
+// (n1 = n; without a lot, in the least lot that holds the samples: Pa and
+// the ASN do not depend on it).
+std::vector<DesignFamily> design_families(const DesignProblem& problem, const DesignSpace& space);
+vorlanx::SamplingPlan family_plan(const DesignProblem& problem, const DesignFamily& family,
+                                  int64_t n);
+
 // The plan's place in the order of ties: smaller n1 + n2, then n1, c2, c1,
 // r1 (a single plan's n and c being its n1 and c1 = c2).
 bool precedes_in_ties(const vorlanx::SamplingPlan& a, const vorlanx::SamplingPlan& b);
