@@ -56,7 +56,9 @@ DesignProblem problem_of(DesignProblemKind kind, double lot) {
 }
 
 const char* name_of(DesignProblemKind kind) {
-  return kind == DesignProblemKind::kAoql ? "aoql" : kind == DesignProblemKind::kLtpd ? "ltpd" : "risks";
+  return kind == DesignProblemKind::kAoql   ? "aoql"
+         : kind == DesignProblemKind::kLtpd ? "ltpd"
+                                            : "risks";
 }
 
 struct Exhaustive {
@@ -77,17 +79,16 @@ Exhaustive exhaustive(const DesignProblem& problem, const qexhost::DesignSpace& 
   count.counted = problem.lot_size <= kLargestCountedLot;
   const int64_t stride = count.counted ? 1 : kSampleStride;
   std::vector<double> solves(families.size()), sampled(families.size());
-  qexhost::run_in_parallel(static_cast<int>(families.size()), qexhost::available_threads(),
-                           [&](int f) {
-                             const qexhost::DesignFamily& family = families[size_t(f)];
-                             for (int64_t n = 1 + f % stride; n <= family.last; n += stride) {
-                               const qexhost::Solution limit =
-                                   qexhost::average_outgoing_quality_limit(
-                                       qexhost::family_plan(problem, family, n), problem.option);
-                               solves[size_t(f)] += limit.evaluations;
-                               sampled[size_t(f)] += 1;
-                             }
-                           });
+  qexhost::run_in_parallel(
+      static_cast<int>(families.size()), qexhost::available_threads(), [&](int f) {
+        const qexhost::DesignFamily& family = families[size_t(f)];
+        for (int64_t n = 1 + f % stride; n <= family.last; n += stride) {
+          const qexhost::Solution limit = qexhost::average_outgoing_quality_limit(
+              qexhost::family_plan(problem, family, n), problem.option);
+          solves[size_t(f)] += limit.evaluations;
+          sampled[size_t(f)] += 1;
+        }
+      });
   double total_solves = 0, total_sampled = 0;
   for (size_t f = 0; f < families.size(); ++f) {
     total_solves += solves[f];

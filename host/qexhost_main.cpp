@@ -45,7 +45,8 @@ namespace {
 
 // The exit statuses, as the usage states them.
 constexpr int kExitDone = 0;
-constexpr int kExitMissing = 1;  // no result (call, curve), a record not parsed (batch)
+constexpr int kExitMissing =
+    1;  // no result (call, curve, report, design), a record not parsed (batch)
 constexpr int kExitUsage = 2;
 constexpr int kExitIo = 3;
 constexpr int kExitModule = 4;
