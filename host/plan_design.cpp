@@ -173,11 +173,13 @@ class FamilySearch {
     }
   }
 
-  // The plan of the family nearest to meeting the constraint: n, whose
-  // constraint value is the family's least (M1).
-  void nearest(int64_t n) {
+  // The plan of the family nearest to meeting the constraint, where none
+  // of its plans is kept: its last (for risks its last meeting Pa(P1)),
+  // whose constraint value is the least (M1).
+  void nearest(const DesignedPlan& plan) {
+    if (halted() || !outcome_.plans.empty()) return;
     outcome_.nearest_found = true;
-    outcome_.nearest = designed(n);
+    outcome_.nearest = plan;
   }
 
   // The least x in [lo, hi + 1] with pred(x) true and pred(x - 1) false,
@@ -223,6 +225,7 @@ class FamilySearch {
     const double above = bound * (1 + kMonotoneMargin);
     const int64_t start =
         first_true([&](int64_t n) { return !(constraint(n) > above); }, 1, last, last);
+    const DesignedPlan top = designed(last);
     for (int64_t n = start; n <= last && !halted(); ++n) {
       // From here on the ATI only exceeds the level.
       const double ati = objective(n);
@@ -230,7 +233,7 @@ class FamilySearch {
       if (ati <= level_ && !outranked(ati) && constraint(n) <= bound && !halted()) keep(n);
       forget(n);
     }
-    if (!halted() && outcome_.plans.empty() && last == family_.last) nearest(last);
+    if (last == family_.last) nearest(top);
   }
 
   // risks: Pa(P1) and Pa(P2) fall with n1 (M1), the ASN is at least n1
@@ -253,6 +256,7 @@ class FamilySearch {
     const double above = problem_.beta * (1 + kMonotoneMargin);
     const int64_t start =
         first_true([&](int64_t n) { return !(constraint(n) > above); }, 1, end, end);
+    const DesignedPlan top = designed(end);
     for (int64_t n = start; n <= end && !halted(); ++n) {
       // The ASN of plan n and beyond is at least n.
       if (static_cast<double>(n) > level_) break;
@@ -263,7 +267,7 @@ class FamilySearch {
       }
       forget(n);
     }
-    if (!halted() && outcome_.plans.empty() && last == family_.last) nearest(end);
+    if (last == family_.last) nearest(top);
   }
 
   const DesignProblem& problem_;

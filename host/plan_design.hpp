@@ -36,21 +36,35 @@
 //      acceptance. The same holds for a single plan (k = 0).
 // (M2) ASN >= n1, which rises with n1 (an exact bound in doubles too:
 //      n1 plus a sum of terms that are not negative).
-// By (M1) the plans of a family meeting a bound on the AOQL or on Pa(PT)
+// (T)  Within a family a later plan has the larger n1 + n2, so in ties it
+//      follows every earlier plan whose objective is no larger; once `top`
+//      earlier plans of its family meet the constraint with objectives at
+//      most its own, it is never among the best (design_order; no
+//      monotonicity is assumed).
+// Pa2 alone can rise with n1 (mass moves from the first sample's
+// acceptance to the second's), but Pa, the AOQ and the ATI are monotone by
+// (M1). So the plans of a family meeting a bound on the AOQL or on Pa(PT)
 // form a half line n1 >= n1_min, found by bisection, and those meeting
-// both risk points an interval; the ATI being least at the smallest n1
-// and the ASN at least n1, a scan from the smallest feasible n1 upward ends
-// once the objective, or its bound, passes the objective of the K-th best
-// plan found (the incumbent), with room for ties.
+// both risk points an interval. The objective's bound: for aoql and ltpd
+// the ATI itself, which rises with n1 (M1), so the least feasible n1 is the
+// family's best and a bisection on the ATI first cuts the family where it
+// passes the level of the incumbents (the objective of the top-th best
+// plan found, with room for its ties); for risks n1 (M2), the ASN not
+// being monotone. The scan upward from the least feasible n1 ends where the
+// objective, or n1, passes the level, and by (T) passes over the plans it
+// cannot promote.
 //
-// The module's values follow (M1) to within their roundings, far below
-// kMonotoneMargin (the tests compare every value of small spaces, and the
-// search against an exhaustive evaluation). Each shortcut keeps that
-// margin: a measure that falls with n1 is taken as surely above a level L
-// below a point whose value exceeds L (1 + kMonotoneMargin), and as surely
-// below L beyond a point whose value is under L (1 - kMonotoneMargin); the
-// plans between are each evaluated. Likewise a rising objective ends a scan
-// only once it passes the incumbent's level by the margin.
+// The module's values follow (M1) to within their roundings: the measures
+// are within 1e-12 relative of the exact sums, or 1e-15 absolute for a
+// probability below 1e-3 (docs/accuracy.md), far inside kMonotoneMargin
+// of any level above 1e-6 (the tests check every value along the families
+// of small spaces and of windows of large lots, and the search against an
+// exhaustive evaluation). Each shortcut keeps that margin: a measure that
+// falls with n1 is taken as surely above a level L below a point whose
+// value exceeds L (1 + kMonotoneMargin), and as surely below L from a point
+// whose value is under L (1 - kMonotoneMargin); the plans between are each
+// evaluated. Likewise a rising objective ends a scan only once it passes
+// the incumbents' level by the margin.
 #pragma once
 
 #include <atomic>

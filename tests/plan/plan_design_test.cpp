@@ -295,15 +295,26 @@ struct SpaceCase {
   int top;
 };
 
-std::vector<SpaceCase> space_cases() {
-  DesignSpace tables;  // the defaults: k = 1, 2; c2 <= 20; r1 = c2 + 1
-  DesignSpace free_r1;
-  free_r1.max_c2 = 7;
-  free_r1.free_r1 = true;
-  DesignSpace ratios;
-  ratios.n2_ratios = {3, 1};
-  ratios.max_c2 = 10;
-  return {{200, tables, 5}, {300, free_r1, 12}, {150, ratios, 1}};
+const std::vector<SpaceCase>& space_cases() {
+  static const std::vector<SpaceCase> cases = [] {
+    DesignSpace tables;  // the defaults: k = 1, 2; c2 <= 20; r1 = c2 + 1
+    DesignSpace free_r1;
+    free_r1.max_c2 = 7;
+    free_r1.free_r1 = true;
+    DesignSpace ratios;
+    ratios.n2_ratios = {3, 1};
+    ratios.max_c2 = 10;
+    return std::vector<SpaceCase>{{200, tables, 5}, {300, free_r1, 12}, {150, ratios, 1}};
+  }();
+  return cases;
+}
+
+// The table of space case i, evaluated once for all the tests.
+SpaceTable& table_of(size_t i) {
+  static std::vector<std::unique_ptr<SpaceTable>> tables(space_cases().size());
+  if (!tables[i])
+    tables[i] = std::make_unique<SpaceTable>(space_cases()[i].lot, space_cases()[i].space);
+  return *tables[i];
 }
 
 std::vector<DesignProblem> problems(double lot) {
@@ -360,8 +371,8 @@ void expect_monotone(const std::vector<SamplingPlan>& family,
 }
 
 TEST(PlanDesign, MeasuresAreMonotoneAlongEveryFamilyOfTheSmallSpaces) {
-  for (const SpaceCase& c : space_cases()) {
-    SpaceTable table(c.lot, c.space);
+  for (size_t i = 0; i < space_cases().size(); ++i) {
+    SpaceTable& table = table_of(i);
     for (const int stages : {kDouble, kSingle}) {
       const auto& families = table.families(stages);
       for (size_t f = 0; f < families.size(); ++f) {
@@ -414,17 +425,37 @@ TEST(PlanDesign, MeasuresAreMonotoneInLargeLots) {
 }
 
 TEST(PlanDesign, EveryProblemAsTheExhaustiveEvaluation) {
-  for (const SpaceCase& c : space_cases()) {
-    SpaceTable table(c.lot, c.space);
+  for (size_t i = 0; i < space_cases().size(); ++i) {
+    const SpaceCase& c = space_cases()[i];
     int answered = 0, infeasible = 0;
     for (const DesignProblem& problem : problems(c.lot)) {
-      const int stages_answered = expect_as_exhaustive(problem, c.space, c.top, &table);
+      const int stages_answered = expect_as_exhaustive(problem, c.space, c.top, &table_of(i));
       answered += stages_answered;
       infeasible += stages_answered < 2;
     }
     // The cases hold answers and spaces without a plan.
     EXPECT_GT(answered, 60) << "lot " << c.lot;
     EXPECT_GT(infeasible, 4) << "lot " << c.lot;
+  }
+}
+
+// Bounds at the least constraint value of a stage's space, m (the nearest
+// plan's), and just below it, within the search's margin: the plans at m
+// meet the first, none meets the second and m is the nearest. (A single
+// plan of n = N has the AOQL 0.)
+TEST(PlanDesign, BoundsAtTheLeastConstraintValue) {
+  const SpaceCase& c = space_cases()[0];
+  const std::pair<DesignProblem, int> cases[] = {{aoql(c.lot, 0.02, 1e-9, kNotReplaced), kDouble},
+                                                 {ltpd(c.lot, 0.02, 0.015, 1e-9), kDouble},
+                                                 {ltpd(c.lot, 0.02, 0.015, 1e-9), kSingle}};
+  for (auto [problem, stages] : cases) {
+    const Exhaustive none = exhaustive(problem, &table_of(0), stages, c.top);
+    ASSERT_TRUE(none.nearest_found) << problem_text(problem);
+    const double least = none.nearest.constraint;
+    for (const double bound : {least, least * (1 - 1e-11)}) {
+      (problem.kind == DesignProblemKind::kAoql ? problem.aoql : problem.consumer_risk) = bound;
+      expect_as_exhaustive(problem, c.space, c.top, &table_of(0));
+    }
   }
 }
 
