@@ -2,9 +2,11 @@
 #include "host/parallel.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #if defined(_WIN32)
+#include <process.h>
 #include <windows.h>
 #else
 #include <thread>
@@ -27,7 +29,9 @@ struct Work {
 };
 
 #if defined(_WIN32)
-DWORD WINAPI run_work(LPVOID work) {
+// A thread of the C runtime (_beginthreadex), whose functions the tasks
+// call.
+unsigned __stdcall run_work(void* work) {
   static_cast<Work*>(work)->run();
   return 0;
 }
@@ -54,8 +58,9 @@ void run_in_parallel(int count, int threads, const std::function<void(int)>& tas
 #if defined(_WIN32)
   std::vector<HANDLE> started;
   for (int i = 0; i < helpers; ++i) {
-    const HANDLE thread = CreateThread(nullptr, 0, run_work, &work, 0, nullptr);
-    if (thread != nullptr) started.push_back(thread);  // else the others take its share
+    const uintptr_t thread = _beginthreadex(nullptr, 0, run_work, &work, 0, nullptr);
+    // Where a thread cannot start, the others take its share.
+    if (thread != 0) started.push_back(reinterpret_cast<HANDLE>(thread));
   }
   work.run();
   for (const HANDLE thread : started) {
