@@ -2,9 +2,10 @@
 // for small lots: every plan of the space evaluated with the report's
 // measures and AOQL solver, ranked by the order's definition, for the three
 // problems, both options, several process averages and bounds, the free
-// r1, other ratios and top lists; the monotonicities the search rests on,
-// over every family of those spaces; the order of ties; the same result
-// and evaluations on one thread and on several.
+// r1, other ratios and top lists; the optima of exact binomial sums
+// (design_optima.csv); the monotonicities the search rests on, over every
+// family of those spaces; the order of ties; the same result and
+// evaluations on one thread and on several.
 #include "host/plan_design.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "host/parallel.hpp"
 #include "host/plan_solvers.hpp"
+#include "tools/reference_table.hpp"
 
 namespace {
 
@@ -436,6 +438,46 @@ TEST(PlanDesign, EveryProblemAsTheExhaustiveEvaluation) {
     // The cases hold answers and spaces without a plan.
     EXPECT_GT(answered, 60) << "lot " << c.lot;
     EXPECT_GT(infeasible, 4) << "lot " << c.lot;
+  }
+}
+
+// The five best plans of each stage count as exact binomial sums rank
+// them (tools/make_design_references.py), their figures within 1e-12
+// relative.
+TEST(PlanDesign, OptimaOfExactSums) {
+  const reference::Table table = reference::load(VORLANX_TEST_DATA, "design_optima.csv");
+  std::map<std::string, qexhost::DesignResult> results;
+  for (const reference::Row& r : table.rows) {
+    const std::string name = r.text("kind");
+    const double lot = r.number("N");
+    const DesignProblem problem =
+        name == "aoql" ? aoql(lot, r.number("average"), r.number("bound"), kReplaced)
+        : name == "ltpd"
+            ? ltpd(lot, r.number("average"), r.number("p2"), r.number("beta"))
+            : risks(lot, r.number("p1"), r.number("alpha"), r.number("p2"), r.number("beta"));
+    const std::string key = problem_text(problem);
+    if (results.find(key) == results.end()) {
+      DesignSpace space;
+      space.max_c2 = static_cast<int>(r.number("max_c2"));
+      qexhost::DesignControl control;
+      control.threads = qexhost::available_threads();
+      results[key] = qexhost::design_plans(problem, space, 5, control);
+    }
+    const int stages = r.number("stages") == 2 ? kDouble : kSingle;
+    const size_t rank = static_cast<size_t>(r.number("rank"));
+    const std::string where = "design_optima.csv line " + std::to_string(r.line);
+    const std::vector<DesignedPlan>& best = results[key].stages[stages].best;
+    ASSERT_GE(best.size(), rank) << where;
+    const DesignedPlan& found = best[rank - 1];
+    const SamplingPlan expected{
+        lot, r.number("c1"), r.number("r1"), r.number("c2"), r.number("n1"), r.number("n2")};
+    EXPECT_EQ(plan_text(found.plan), plan_text(expected)) << where;
+    for (const auto& [value, column] : {std::pair{found.objective, "objective"},
+                                        {found.constraint, "constraint"},
+                                        {found.producer_pa, "producer_pa"}}) {
+      const double reference = r.number(column);
+      EXPECT_NEAR(value, reference, 1e-12 * reference) << where << ", " << column;
+    }
   }
 }
 
