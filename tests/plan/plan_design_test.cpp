@@ -70,19 +70,15 @@ class SpaceTable {
 
   // The measures at p of plan j of family f.
   const PlanMeasures& at(int stages, double p, size_t f, size_t j) {
-    auto found = measures_[stages].find(p);
-    if (found == measures_[stages].end()) {
-      found = measures_[stages]
-                  .emplace(p, each_plan<PlanMeasures>(stages,
-                                                      [p](const SamplingPlan& plan) {
-                                                        PlanMeasures m;
-                                                        EXPECT_EQ(
-                                                            qexhost::plan_measures(plan, p, &m), 0);
-                                                        return m;
-                                                      }))
-                  .first;
+    auto& table = measures_[stages];
+    if (table.find(p) == table.end()) {
+      table[p] = each_plan<PlanMeasures>(stages, [p](const SamplingPlan& plan) {
+        PlanMeasures m;
+        EXPECT_EQ(qexhost::plan_measures(plan, p, &m), 0);
+        return m;
+      });
     }
-    return found->second[f][j];
+    return table[p][f][j];
   }
 
   const Solution& aoql(int stages, int option, size_t f, size_t j) {
@@ -230,8 +226,8 @@ void expect_same_plan(const DesignedPlan& search, const DesignedPlan& all, bool 
 }
 
 // The search's answer for each stage count against the exhaustive one;
-// the number of problems whose stage had a plan, for the caller to check
-// that the cases are not all empty.
+// returns how many of the two stage counts have a plan, for the caller to
+// check that the cases are not all empty.
 int expect_as_exhaustive(const DesignProblem& problem, const DesignSpace& space, int top,
                          SpaceTable* table) {
   qexhost::DesignControl control;
