@@ -508,6 +508,25 @@ DesignedPlan ranked(double objective, double n1, double c1) {
   return plan;
 }
 
+// Risk points at the best plan's own Pa, a hair inside: Pa(P1) within the
+// search's margin above 1 - A and Pa(P2) within it below B, where the
+// plan is the last of its family to meet the first point and the first to
+// meet the second.
+TEST(PlanDesign, RiskPointsWithinTheMarginOfAPlansValues) {
+  const SpaceCase& c = space_cases()[0];
+  for (const int stages : {kDouble, kSingle}) {
+    DesignProblem problem = risks(c.lot, 0.01, 0.05, 0.08, 0.1);
+    const Exhaustive first = exhaustive(problem, &table_of(0), stages, c.top);
+    ASSERT_FALSE(first.best.empty());
+    const DesignedPlan& best = first.best.front();
+    problem.alpha = 1 - best.producer_pa * (1 - 1e-11);
+    problem.beta = best.constraint * (1 + 1e-11);
+    ASSERT_GE(best.producer_pa, 1 - problem.alpha);
+    ASSERT_LE(best.constraint, problem.beta);
+    expect_as_exhaustive(problem, c.space, c.top, &table_of(0));
+  }
+}
+
 // Ties are taken from the least objective m: whatever lies within m (1 +
 // 1e-12) competes by n1 + n2, n1, c2, c1, r1; then again for the rest. A
 // chain of objectives each within the tolerance of the next does not tie
