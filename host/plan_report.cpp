@@ -26,9 +26,6 @@ std::string number(const char* format, double value) {
   return text;
 }
 
-// Summary numbers: 12 significant digits, every p solved to 1e-12.
-std::string shown(double value) { return number("%.12g", value); }
-
 const char* option_name(int option) { return option == kReplaced ? "REP" : "NOREP"; }
 
 // What a solution's line says beyond its numbers.
@@ -39,6 +36,8 @@ std::string unsettled(const Solution& solution) {
 }
 
 }  // namespace
+
+std::string summary_number(double value) { return number("%.12g", value); }
 
 const char* const* plan_number_names(int count) {
   return count == kPlanNumberCount ? kZeldArgumentNames + kLotSize : kSingleNames;
@@ -192,27 +191,29 @@ std::string report_summary(const ReportRequest& request, const Report& report) {
                        : pa == 0.50 && i == 1 ? " (indifference quality)"
                        : pa == 0.10 && i == 2 ? " (consumer's quality, LTPD)"
                                               : "";
-    text += "  Pa " + shown(pa) + role + ": ";
+    text += "  Pa " + summary_number(pa) + role + ": ";
     text += point.outcome == Solution::kNone ? "none, every lot is accepted"
-                                             : "p = " + shown(point.p) + unsettled(point);
+                                             : "p = " + summary_number(point.p) + unsettled(point);
     text += "\n";
   }
   for (const int option : {kReplaced, kNotReplaced}) {
     const Solution& limit = report.aoql[option];
     text += std::string("AOQL ") + option_name(option) + (option == kReplaced ? ":   " : ": ") +
-            shown(limit.at.aoq[option]) + " at p = " + shown(limit.p) + unsettled(limit) + "\n";
+            summary_number(limit.at.aoq[option]) + " at p = " + summary_number(limit.p) +
+            unsettled(limit) + "\n";
   }
   if (report.largest_asn.outcome == Solution::kNone) {
     text += "ASN: " + shortest(plan.n1) + " at every p\n";
   } else {
-    text += "largest ASN: " + shown(report.largest_asn.at.asn) +
-            " at p = " + shown(report.largest_asn.p) + "\n";
+    text += "largest ASN: " + summary_number(report.largest_asn.at.asn) +
+            " at p = " + summary_number(report.largest_asn.p) + "\n";
   }
   if (request.process_average_given) {
     const PlanMeasures& m = report.at_process_average;
-    text += "at the process average p = " + shown(m.p) + ": Pa " + shown(m.pa) + ", ASN " +
-            shown(m.asn) + " (curtailed " + shown(m.asn_curtailed) + "), ATI " + shown(m.ati) +
-            ", AOQ REP " + shown(m.aoq[kReplaced]) + ", NOREP " + shown(m.aoq[kNotReplaced]) + "\n";
+    text += "at the process average p = " + summary_number(m.p) + ": Pa " + summary_number(m.pa) +
+            ", ASN " + summary_number(m.asn) + " (curtailed " + summary_number(m.asn_curtailed) +
+            "), ATI " + summary_number(m.ati) + ", AOQ REP " + summary_number(m.aoq[kReplaced]) +
+            ", NOREP " + summary_number(m.aoq[kNotReplaced]) + "\n";
   }
   return text;
 }

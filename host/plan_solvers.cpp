@@ -172,6 +172,14 @@ Solution average_outgoing_quality_limit(const vorlanx::SamplingPlan& plan, int o
   Evaluations evaluations(plan, &solution);
   std::vector<Point> points(2);
   if (!evaluations.at(0.0, &points[0].at) || !evaluations.at(1.0, &points[1].at)) return solution;
+  if (plan.lot_size == plan.n1) {
+    // The first sample is the whole lot: nothing escapes, the AOQ is 0 at
+    // every p, and its maximum is taken at p = 0.
+    solution.outcome = Solution::kSolved;
+    solution.p = 0.0;
+    solution.at = points[0].at;
+    return solution;
+  }
   double best = 0;
   size_t best_index = 0;
   auto consider = [&](size_t i) {

@@ -7,10 +7,14 @@
 // evaluates NAME on a grid of p (host/curve.hpp), prints "AOQL A at p P" and
 // writes the curve as CSV and as an SVG plot when asked, all files or none;
 // when an evaluation fails it prints what call prints and writes no file. An
-// evaluation left through the math-error service has the status -1.
+// evaluation left through the math-error service has the status -1. report
+// and design (host/plan_report.hpp, host/design_command.hpp) run on the
+// module's code linked in.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +24,9 @@
 #include "host/atomic_file.hpp"
 #include "host/batch.hpp"
 #include "host/curve.hpp"
+#include "host/design_command.hpp"
 #include "host/number_text.hpp"
+#include "host/parallel.hpp"
 #include "host/plan_report.hpp"
 #include "host/rejection.hpp"
 #include "host/session.hpp"
@@ -39,18 +45,20 @@ namespace {
 
 // The exit statuses, as the usage states them.
 constexpr int kExitDone = 0;
-constexpr int kExitMissing = 1;  // no result (call, curve), a record not parsed (batch)
+constexpr int kExitMissing =
+    1;  // no result (call, curve, report, design), a record not parsed (batch)
 constexpr int kExitUsage = 2;
 constexpr int kExitIo = 3;
 constexpr int kExitModule = 4;
+constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as a shell reports a program it stopped
 
 constexpr int kMinCurvePoints = 2;
 constexpr int kMaxCurvePoints = 1000000;
 constexpr size_t kOutputBuffer = size_t{1} << 16;
 const char* const kBatchFunction = "ZELD";
 
-// A curve shows its progress on a terminal once it has run this long;
-// QEXHOST_PROGRESS_AFTER (seconds) sets another delay.
+// A curve or a design shows its progress on a terminal once it has run
+// this long; QEXHOST_PROGRESS_AFTER (seconds) sets another delay.
 constexpr double kProgressDelay = 1.0;
 constexpr std::chrono::milliseconds kProgressInterval{250};
 
@@ -68,6 +76,13 @@ const char kUsage[] =
     "               [--points K] [--csv FILE] [--svg FILE]\n"
     "       qexhost report PLAN [--process-average P] [--pa LIST]\n"
     "               [--p LIST | --from P --to P --points K] [--csv FILE] [--svg FILE]\n"
+    "       qexhost design aoql --lot N --process-average P --aoql L [--option REP|NOREP]\n"
+    "               [SPACE] [OUTPUT]\n"
+    "       qexhost design ltpd --lot N --process-average P --ltpd PT [--consumer-risk B]\n"
+    "               [SPACE] [OUTPUT]\n"
+    "       qexhost design risks --p1 P1 --alpha A --p2 P2 --beta B [--lot N] [SPACE] [OUTPUT]\n"
+    "               SPACE: [--n2-ratio K[,K...]] [--max-c2 C] [--free-r1]\n"
+    "               OUTPUT: [--top K] [--csv FILE] [--report-csv FILE] [--report-svg FILE]\n"
     "       qexhost --help\n"
     "\n"
     "--module PATH  the module file (default: the one beside qexhost); a bare\n"
@@ -93,10 +108,23 @@ const char kUsage[] =
     "               p,pa1,pa2,pa,asn,asn_curtailed,ati,aoq_rep,aoq_norep, --svg\n"
     "               the OC, ASN, AOQ and ATI plots (all files or none); the\n"
     "               module's code is linked in, no module file is loaded\n"
+    "design         the plan of least ATI at the process average with an AOQL\n"
+    "               (aoql) or a Pa at the LTPD (ltpd) within the bound, or of\n"
+    "               least ASN at P1 with Pa(P1) >= 1 - A and Pa(P2) <= B\n"
+    "               (risks), for the lot N, exactly over the space: double\n"
+    "               plans with n2 = k n1 (--n2-ratio, default 1,2), 0 <= c1 <\n"
+    "               c2 <= --max-c2 (default 20), r1 = c2 + 1 (--free-r1: every\n"
+    "               r1 from c1 + 2), n1 + n2 <= N; single plans with c <=\n"
+    "               --max-c2; the best double and single plan side by side;\n"
+    "               --top the plans of each kind in the CSV (default 5), --csv\n"
+    "               stages,N,n1,c1,r1,n2,c2,objective,constraint,\n"
+    "               --report-csv and --report-svg the chosen plan's report (all\n"
+    "               files or none); probabilities strictly between 0 and 1,\n"
+    "               --consumer-risk 0.10 by default, --option REP by default\n"
     "\n"
-    "exit status: 0 done; 1 no result (call, curve, report) or some record that cannot\n"
-    "be parsed (batch); 2 usage error; 3 reading or writing failed; 4 the\n"
-    "module cannot be loaded or used\n";
+    "exit status: 0 done; 1 no result (call, curve, report, design) or some record\n"
+    "that cannot be parsed (batch); 2 usage error; 3 reading or writing failed; 4\n"
+    "the module cannot be loaded or used; 130 a design stopped by Ctrl-C\n";
 
 int usage_error(const std::string& message) {
   if (!message.empty()) std::fprintf(stderr, "qexhost: %s\n", message.c_str());
@@ -274,12 +302,13 @@ bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
   return true;
 }
 
-// Shows how far a curve has come, on standard error when it is a terminal,
-// once the curve has run for the delay, at most every kProgressInterval,
-// and clears the line at the end.
-class CurveProgressLine {
+// Shows how far a command has come (`done` of `expected` units), on
+// standard error when it is a terminal, once the command has run for the
+// delay, at most every kProgressInterval, and clears the line at the end.
+class ProgressLine {
  public:
-  CurveProgressLine() : start_(std::chrono::steady_clock::now()) {
+  ProgressLine(const char* command, const char* units)
+      : command_(command), units_(units), start_(std::chrono::steady_clock::now()) {
 #if defined(_WIN32)
     shown_ = _isatty(_fileno(stderr)) != 0;
 #else
@@ -294,8 +323,8 @@ class CurveProgressLine {
     }
     last_ = start_ - kProgressInterval;
   }
-  ~CurveProgressLine() {
-    if (written_) std::fprintf(stderr, "\r%40s\r", "");
+  ~ProgressLine() {
+    if (written_) std::fprintf(stderr, "\r%*s\r", width_, "");
   }
 
   void operator()(int done, int expected) {
@@ -304,11 +333,15 @@ class CurveProgressLine {
     if (now - start_ < delay_ || now - last_ < kProgressInterval) return;
     last_ = now;
     written_ = true;
-    std::fprintf(stderr, "\rqexhost: curve: %3d %% (%d of %d evaluations)", done * 100 / expected,
-                 done, expected);
+    const int width = std::fprintf(stderr, "\rqexhost: %s: %3d %% (%d of %d %s)", command_,
+                                   done * 100 / expected, done, expected, units_);
+    if (width > width_) width_ = width;
   }
 
  private:
+  const char* const command_;
+  const char* const units_;
+  int width_ = 0;
   bool shown_ = false;
   bool written_ = false;
   std::chrono::steady_clock::time_point start_, last_;
@@ -330,7 +363,7 @@ int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int 
   if (callable(session, name) == nullptr) return kExitUsage;
   qexhost::Curve result;
   {
-    CurveProgressLine progress;
+    ProgressLine progress("curve", "evaluations");
     result = qexhost::compute_curve(session, name, options.request,
                                     [&](int done, int expected) { progress(done, expected); });
   }
@@ -508,6 +541,83 @@ int report(char** arguments, int count) {
   return kExitDone;
 }
 
+// Set by Ctrl-C while a design searches: the search stops soon after.
+std::atomic<bool> interrupted{false};
+extern "C" void on_interrupt(int) { interrupted = true; }
+
+// Ctrl-C stops the design instead of the process while this lives.
+class InterruptHandler {
+ public:
+  InterruptHandler() : previous_(std::signal(SIGINT, on_interrupt)) {}
+  ~InterruptHandler() { std::signal(SIGINT, previous_); }
+
+ private:
+  void (*previous_)(int);
+};
+
+// arguments: PROBLEM, then the options, `count` in all.
+int design(char** arguments, int count) {
+  qexhost::DesignRequest request;
+  const std::string problem = qexhost::design_request(arguments, count, &request);
+  if (!problem.empty()) return usage_error(problem);
+  qexhost::DesignResult result;
+  {
+    const InterruptHandler handler;
+    ProgressLine progress("design", "plan families");
+    qexhost::DesignControl control;
+    control.threads = qexhost::available_threads();
+    control.stop = &interrupted;
+    control.progress = [&](int done, int total) { progress(done, total); };
+    result = qexhost::design_plans(request.problem, request.space, request.top, control);
+  }
+  if (result.interrupted) {
+    std::fprintf(stderr, "qexhost: design stopped by Ctrl-C; no file written\n");
+    return kExitInterrupted;
+  }
+  if (result.failed) {
+    const vorlanx::SamplingPlan& plan = result.failed_plan;
+    const double numbers[] = {plan.lot_size, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2};
+    std::string text;
+    for (const double number : numbers) text += " " + qexhost::shortest(number);
+    std::printf(result.failed_status == 0
+                    ? "no result: the AOQL of the plan N c1 r1 c2 n1 n2 =%s is not settled after "
+                      "%d evaluations\n"
+                    : "no result: the sums of the plan N c1 r1 c2 n1 n2 =%s fail at p = %s "
+                      "(incomplete beta status %d)\n",
+                text.c_str(), result.failed_status == 0 ? qexhost::kSolveCap : 0,
+                qexhost::shortest(result.failed_p).c_str(), static_cast<int>(result.failed_status));
+    return kExitMissing;
+  }
+  std::fputs(qexhost::design_summary(request, result).c_str(), stdout);
+  if (!qexhost::design_answered(result)) return kExitMissing;
+  std::vector<qexhost::FileContents> files;
+  if (!request.csv_path.empty()) {
+    files.push_back({request.csv_path, qexhost::design_csv(request, result)});
+  }
+  if (!request.report_csv_path.empty() || !request.report_svg_path.empty()) {
+    const qexhost::ReportRequest report_request = qexhost::design_report_request(request, result);
+    const qexhost::Report report = qexhost::compute_report(report_request);
+    if (!report.ok) {
+      std::printf("no report: the chosen plan's sums fail at p = %s (incomplete beta status %d)\n",
+                  qexhost::shortest(report.failure_p).c_str(),
+                  static_cast<int>(report.failure_status));
+      return kExitMissing;
+    }
+    if (!request.report_csv_path.empty()) {
+      files.push_back({request.report_csv_path, qexhost::report_csv(report)});
+    }
+    if (!request.report_svg_path.empty()) {
+      files.push_back({request.report_svg_path, qexhost::report_svg(report_request, report)});
+    }
+  }
+  std::string error;
+  if (!qexhost::write_files(files, &error)) {
+    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
+    return kExitIo;
+  }
+  return kExitDone;
+}
+
 int batch(qexhost::Session& session) {
   if (callable(session, kBatchFunction) == nullptr) return kExitModule;
   std::setvbuf(stdout, nullptr, _IOFBF, kOutputBuffer);
@@ -548,14 +658,14 @@ int finish(int status) {
 // runs; empty when it is.
 std::string command_problem(const std::string& command, int remaining) {
   if (command != "describe" && command != "call" && command != "batch" && command != "curve" &&
-      command != "report") {
+      command != "report" && command != "design") {
     return "unknown command \"" + command + "\"";
   }
   const bool counted = (command == "describe" && remaining == 0) ||
                        (command == "call" && remaining == 1 + vorlanx::kZeldArgumentCount) ||
                        (command == "batch" && remaining == 0) ||
                        (command == "curve" && remaining >= 2 + qexhost::kPlanNumberCount) ||
-                       command == "report";
+                       command == "report" || command == "design";
   if (counted) return "";
   if (command == "describe" || command == "batch") return command + " takes no arguments";
   return command == "call" ? "call takes NAME OPTION N c1 r1 c2 n1 n2 p"
@@ -588,8 +698,10 @@ int run(int argc, char** argv) {
   const std::string problem = command_problem(command, remaining);
   if (!problem.empty()) return usage_error(problem);
 
-  // The report runs on the module's code linked in: no module file.
+  // The report and the design run on the module's code linked in: no module
+  // file.
   if (command == "report") return report(argv + next, remaining);
+  if (command == "design") return design(argv + next, remaining);
 
   qexhost::Host host;
   qexhost::Session session(host);

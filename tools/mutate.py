@@ -332,6 +332,38 @@ MUTATIONS = [
     m("message_fifteen_digits", "host", HOST, "host/number_text.cpp",
       "for (int digits = 1; digits <= 17; ++digits) {", "for (int digits = 1; digits <= 15; ++digits) {",
       "numbers in messages written with at most 15 digits (%.15g), not always reading back"),
+    # ---- plan design
+    m("design_least_n1_only", "design", OTHER, "host/plan_design.cpp",
+      "if (ati <= level_ && !outranked(ati) && constraint(n) <= bound && !halted()) keep(n);",
+      "if (ati <= level_ && !outranked(ati) && constraint(n) <= bound && !halted()) {\n"
+      "        keep(n);\n        break;\n      }",
+      "a family's scan ends at its least feasible n1 (the top lists lose the later plans)"),
+    m("design_bisection_one_past", "design", BOUNDARY, "host/plan_design.cpp",
+      "first_true([&](int64_t n) { return !(constraint(n) > above); }, 1, last, last);",
+      "first_true([&](int64_t n) { return !(constraint(n) > above); }, 1, last, last) + 1;",
+      "the AOQL and LTPD scans start one past the least feasible n1"),
+    m("design_margin_inward", "design", BOUNDARY, "host/plan_design.cpp",
+      "const double short_of = producer * (1 - kMonotoneMargin);",
+      "const double short_of = producer * (1 + kMonotoneMargin);",
+      "the producer's point cut inside its margin: plans with Pa(P1) just above 1 - A dropped"),
+    m("design_consumer_margin_inward", "design", BOUNDARY, "host/plan_design.cpp",
+      "const double above = problem_.beta * (1 + kMonotoneMargin);",
+      "const double above = problem_.beta * (1 - kMonotoneMargin);",
+      "the consumer's point cut inside its margin: plans with Pa(P2) just below B dropped"),
+    m("design_bound_margin_inward", "design", BOUNDARY, "host/plan_design.cpp",
+      "const double above = bound * (1 + kMonotoneMargin);",
+      "const double above = bound * (1 - kMonotoneMargin);",
+      "an AOQL or LTPD bound cut inside its margin: plans at the bound dropped"),
+    m("design_outranked_by_one", "design", OTHER, "host/plan_design.cpp",
+      "if (static_cast<int>(own_.size()) < top_) return false;",
+      "if (own_.empty()) return false;",
+      "a later plan passed over once one plan of its family has an objective no larger"),
+    m("design_ties_by_n1_first", "design", OTHER, "host/plan_design.cpp",
+      "const double key_a[] = {a.n1 + a.n2, a.n1, a.c2, a.c1, a.r1};\n"
+      "  const double key_b[] = {b.n1 + b.n2, b.n1, b.c2, b.c1, b.r1};",
+      "const double key_a[] = {a.n1, a.n1 + a.n2, a.c2, a.c1, a.r1};\n"
+      "  const double key_b[] = {b.n1, b.n1 + b.n2, b.c2, b.c1, b.r1};",
+      "ties decided by n1 before n1 + n2"),
 ]
 
 

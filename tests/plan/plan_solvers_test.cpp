@@ -2,8 +2,8 @@
 // plan_maxima.csv settles
 // within the evaluation cap (its accuracy is in the plan accuracy rows),
 // the risk points solve Pa, the AOQL is the largest AOQ where the curve has
-// two maxima, and a plan that accepts every lot has no risk point and its
-// AOQL at p = 1.
+// two maxima, a plan that accepts every lot has no risk point and its
+// AOQL at p = 1, and one that inspects the whole lot has the AOQL 0.
 #include "host/plan_solvers.hpp"
 
 #include <gtest/gtest.h>
@@ -66,6 +66,18 @@ TEST(PlanSolvers, PlanAcceptingEveryLot) {
   EXPECT_EQ(
       qexhost::largest_average_sample_number(qexhost::single_sampling_plan(1000, 50, 1)).outcome,
       Solution::kNone);
+}
+
+// n = N: every lot is inspected in full, whether accepted or not.
+TEST(PlanSolvers, PlanInspectingTheWholeLot) {
+  for (const int option : {qexhost::kReplaced, qexhost::kNotReplaced}) {
+    const Solution limit =
+        qexhost::average_outgoing_quality_limit(qexhost::single_sampling_plan(300, 300, 2), option);
+    EXPECT_EQ(limit.outcome, Solution::kSolved);
+    EXPECT_EQ(limit.p, 0.0);
+    EXPECT_EQ(limit.at.aoq[option], 0.0);
+    EXPECT_LE(limit.evaluations, 2);
+  }
 }
 
 }  // namespace
