@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The files that curve and report write (host/atomic_file): each gets the
-# mode that a plain create under the caller's umask gives (umasks 022 and
-# 077, against a file made by touch); each file's data is forced to the
-# disk before the rename that puts it in place (a system-call trace: the
-# temporary file's last write, then fsync or fdatasync of it, then its
+# The files that curve, report and design write (host/atomic_file): each
+# gets the mode that a plain create under the caller's umask gives (umasks
+# 022 and 077, against a file made by touch); each file's data is forced to
+# the disk before the rename that puts it in place (a system-call trace:
+# the temporary file's last write, then fsync or fdatasync of it, then its
 # rename); and where that fails (fsync made to fail by strace's fault
 # injection) the command exits 3 and no file appears, neither a target nor
 # a temporary file, and a file that was there keeps its contents.
@@ -22,6 +22,7 @@ module=(--module "$NATIVE_DIR/vorlanx.so")
 commands=(
   "curve ZELD REP 1000 1 4 4 50 100 --points 21 --csv out.csv --svg out.svg"
   "report 1000 1 4 4 50 100 --points 21 --csv out.csv --svg out.svg"
+  "design aoql --lot 10000 --process-average 0.01 --aoql 0.02 --csv out.csv --report-svg out.svg"
 )
 outputs=(out.csv out.svg)
 
