@@ -190,8 +190,9 @@ std::string plan_legend(int stages, bool lot_given) {
 
 // The objective's name: "ATI at p = 0.01", "ASN at p1 = 0.01".
 std::string objective_name(const DesignProblem& problem) {
-  return problem.kind == DesignProblemKind::kRisks ? "ASN at p1 = " + n(problem.p1)
-                                                   : "ATI at p = " + n(problem.process_average);
+  return problem.kind == DesignProblemKind::kRisks
+             ? "ASN at p1 = " + shortest(problem.p1)
+             : "ATI at p = " + shortest(problem.process_average);
 }
 
 // The constraint's name: "AOQL REP", "Pa at PT = 0.05", "Pa at p2 = 0.05".
@@ -200,9 +201,9 @@ std::string constraint_name(const DesignProblem& problem) {
     case DesignProblemKind::kAoql:
       return std::string("AOQL ") + option_name(problem.option);
     case DesignProblemKind::kLtpd:
-      return "Pa at PT = " + n(problem.ltpd);
+      return "Pa at PT = " + shortest(problem.ltpd);
     case DesignProblemKind::kRisks:
-      return "Pa at p2 = " + n(problem.p2);
+      return "Pa at p2 = " + shortest(problem.p2);
   }
   return "";
 }
@@ -211,17 +212,17 @@ std::string problem_line(const DesignProblem& problem) {
   const std::string lot = problem.lot_given ? ", in lots of N = " + shortest(problem.lot_size) : "";
   switch (problem.kind) {
     case DesignProblemKind::kAoql:
-      return "design aoql: least ATI at the process average p = " + n(problem.process_average) +
-             " with an AOQL (" + option_name(problem.option) + ") of at most " + n(problem.aoql) +
-             lot;
+      return "design aoql: least ATI at the process average p = " +
+             shortest(problem.process_average) + " with an AOQL (" + option_name(problem.option) +
+             ") of at most " + shortest(problem.aoql) + lot;
     case DesignProblemKind::kLtpd:
-      return "design ltpd: least ATI at the process average p = " + n(problem.process_average) +
-             " with Pa at most " + n(problem.consumer_risk) +
-             " at the LTPD p = " + n(problem.ltpd) + lot;
+      return "design ltpd: least ATI at the process average p = " +
+             shortest(problem.process_average) + " with Pa at most " +
+             shortest(problem.consumer_risk) + " at the LTPD p = " + shortest(problem.ltpd) + lot;
     case DesignProblemKind::kRisks:
-      return "design risks: least ASN at p1 = " + n(problem.p1) + " with Pa at least " +
-             n(1 - problem.alpha) + " there and at most " + n(problem.beta) +
-             " at p2 = " + n(problem.p2) + lot;
+      return "design risks: least ASN at p1 = " + shortest(problem.p1) + " with Pa at least " +
+             shortest(1 - problem.alpha) + " there and at most " + shortest(problem.beta) +
+             " at p2 = " + shortest(problem.p2) + lot;
   }
   return "";
 }
@@ -255,18 +256,19 @@ std::string without_plan(const DesignRequest& request, int stages, const StageRe
   switch (problem.kind) {
     case DesignProblemKind::kAoql:
       meets = "an AOQL (" + std::string(option_name(problem.option)) + ") of at most " +
-              n(problem.aoql);
+              shortest(problem.aoql);
       break;
     case DesignProblemKind::kLtpd:
-      meets = "Pa at most " + n(problem.consumer_risk) + " at p = " + n(problem.ltpd);
+      meets = "Pa at most " + shortest(problem.consumer_risk) + " at p = " + shortest(problem.ltpd);
       break;
     case DesignProblemKind::kRisks:
       if (!stage.nearest_found) {
-        return "no " + kind + " plan in the space has Pa at least " + n(1 - problem.alpha) +
-               " at p1 = " + n(problem.p1) + "\n";
+        return "no " + kind + " plan in the space has Pa at least " + shortest(1 - problem.alpha) +
+               " at p1 = " + shortest(problem.p1) + "\n";
       }
-      meets = "Pa at most " + n(problem.beta) + " at p2 = " + n(problem.p2) + " with Pa at least " +
-              n(1 - problem.alpha) + " at p1 = " + n(problem.p1);
+      meets = "Pa at most " + shortest(problem.beta) + " at p2 = " + shortest(problem.p2) +
+              " with Pa at least " + shortest(1 - problem.alpha) +
+              " at p1 = " + shortest(problem.p1);
       break;
   }
   const DesignedPlan& nearest = stage.nearest;
@@ -388,7 +390,7 @@ std::string design_summary(const DesignRequest& request, const DesignResult& res
       text += row(label, two, one);
     };
     if (problem.kind == DesignProblemKind::kRisks) {
-      figure("Pa at p1 = " + n(problem.p1), &DesignedPlan::producer_pa);
+      figure("Pa at p1 = " + shortest(problem.p1), &DesignedPlan::producer_pa);
     }
     figure(constraint_name(problem), &DesignedPlan::constraint);
     if (problem.kind == DesignProblemKind::kAoql) figure("  at p", &DesignedPlan::constraint_p);

@@ -37,8 +37,9 @@ bool design_answered(const DesignResult& result);
 // single plan side by side with the constraint's value and the objective,
 // the saving of the double plan, the plans at the edge of the space with
 // how to widen it, for a stage count without a plan the nearest the space
-// gets, and the evaluations taken. Numbers as report prints them
-// (summary_number).
+// gets, and the evaluations taken. Computed numbers as report prints them
+// (summary_number), the request's own as given (shortest, reading back as
+// the same double).
 std::string design_summary(const DesignRequest& request, const DesignResult& result);
 
 // stages,N,n1,c1,r1,n2,c2,objective,constraint: the best double plans, best

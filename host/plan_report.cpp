@@ -191,7 +191,7 @@ std::string report_summary(const ReportRequest& request, const Report& report) {
                        : pa == 0.50 && i == 1 ? " (indifference quality)"
                        : pa == 0.10 && i == 2 ? " (consumer's quality, LTPD)"
                                               : "";
-    text += "  Pa " + summary_number(pa) + role + ": ";
+    text += "  Pa " + shortest(pa) + role + ": ";
     text += point.outcome == Solution::kNone ? "none, every lot is accepted"
                                              : "p = " + summary_number(point.p) + unsettled(point);
     text += "\n";
@@ -210,7 +210,7 @@ std::string report_summary(const ReportRequest& request, const Report& report) {
   }
   if (request.process_average_given) {
     const PlanMeasures& m = report.at_process_average;
-    text += "at the process average p = " + summary_number(m.p) + ": Pa " + summary_number(m.pa) +
+    text += "at the process average p = " + shortest(m.p) + ": Pa " + summary_number(m.pa) +
             ", ASN " + summary_number(m.asn) + " (curtailed " + summary_number(m.asn_curtailed) +
             "), ATI " + summary_number(m.ati) + ", AOQ REP " + summary_number(m.aoq[kReplaced]) +
             ", NOREP " + summary_number(m.aoq[kNotReplaced]) + "\n";

@@ -65,8 +65,10 @@ struct Report {
 // (replaced) whose AOQ is below kCurveEndFraction of it, or 1.
 Report compute_report(const ReportRequest& request);
 
-// A number of the summary: 12 significant digits (%.12g), every p being
-// solved to 1e-12.
+// A computed number of the summary: 12 significant digits (%.12g), every
+// p being solved to 1e-12. The request's own numbers (a Pa of the risk
+// points, the process average) are named as given, shortest() reading
+// back as the same double.
 std::string summary_number(double value);
 
 // The plan in words, e.g. "double sampling in lots of N = 1000: ...".
