@@ -340,6 +340,18 @@ MUTATIONS = [
       "for (int digits = 1; digits <= 17; ++digits) {", "for (int digits = 1; digits <= 15; ++digits) {",
       "numbers in messages written with at most 15 digits (%.15g), not always reading back"),
     # ---- plan design
+    m("design_probability_closed", "design", BOUNDARY, "host/design_command.cpp",
+      "if (spec.takes == Takes::kProbability && !(number < 1)) return false;",
+      "if (spec.takes == Takes::kProbability && !(number <= 1)) return false;",
+      "design takes a probability option of 1 (< as <=)"),
+    m("design_lot_limit", "design", BOUNDARY, "host/design_command.cpp",
+      "if (!whole_in(value, 2, kLargestLot, &number)) return false;",
+      "if (!whole_in(value, 2, kLargestLot - 1, &number)) return false;",
+      "design refuses --lot 2147483647 (the range's end one short)"),
+    m("design_points_ordered", "design", BOUNDARY, "host/design_command.cpp",
+      "if (problem.kind == DesignProblemKind::kRisks && !(problem.p1 < problem.p2)) {",
+      "if (problem.kind == DesignProblemKind::kRisks && !(problem.p1 <= problem.p2)) {",
+      "design risks takes p1 = p2 (< as <=)"),
     m("design_least_n1_only", "design", OTHER, "host/plan_design.cpp",
       "if (ati <= level_ && !outranked(ati) && constraint(n) <= bound && !halted()) keep(n);",
       "if (ati <= level_ && !outranked(ati) && constraint(n) <= bound && !halted()) {\n"

@@ -177,6 +177,36 @@ bad '--top needs a value: a whole number from 1 to 1000' "${aoql[@]}" --top
 bad 'design ltpd has no option "--aoql"' ltpd --lot 100 --process-average 0.01 --ltpd 0.1 --aoql 0.02
 bad '--report-csv and --report-svg need --lot' risks --p1 0.01 --alpha 0.05 --p2 0.05 --beta 0.1 --report-svg x.svg
 
+# Each option's range at its boundary and one step either side (the next
+# double, or the next whole number): a usage error (exit 2) beyond it, a
+# design (exit 0, or 1 where no plan meets the constraint) within.
+small=(aoql --lot 100 --process-average 0.01 --aoql 0.02)
+limits=(
+  "--lot 1|2" "--lot 2|ok" "--lot 3|ok" "--lot 2147483646|ok" "--lot 2147483647|ok"
+  "--lot 2147483648|2" "--process-average -0|2" "--process-average 0|2"
+  "--process-average 4.9406564584124654e-324|ok" "--process-average 0.99999999999999989|ok"
+  "--process-average 1|2" "--aoql 0|2" "--aoql 4.9406564584124654e-324|ok"
+  "--aoql 1.7976931348623157e308|ok" "--aoql inf|2" "--n2-ratio 0|2" "--n2-ratio 1|ok"
+  "--n2-ratio 1000|ok" "--n2-ratio 1001|2" "--max-c2 0|2" "--max-c2 1|ok" "--max-c2 100|ok"
+  "--max-c2 101|2" "--top 0|2" "--top 1|ok" "--top 1000|ok" "--top 1001|2"
+)
+for c in "${limits[@]}"; do
+  code=0
+  # shellcheck disable=SC2086  # the option and its value split into words
+  "${host[@]}" design "${small[@]}" ${c%|*} >limit.out 2>limit.err || code=$?
+  case "${c#*|}:$code" in
+    2:2 | ok:0 | ok:1) ;;
+    *) fail "design ${small[*]} ${c%|*}: exit $code, \"$(head -1 limit.err)\"" ;;
+  esac
+done
+for p1 in 0.049999999999999996 0.05 0.05000000000000001; do
+  code=0
+  "${host[@]}" design risks --p1 "$p1" --alpha 0.05 --p2 0.05 --beta 0.1 >limit.out 2>limit.err ||
+    code=$?
+  [ "$code" = "$([ "$p1" = 0.049999999999999996 ] && echo 1 || echo 2)" ] ||
+    fail "design risks --p1 $p1 --p2 0.05: exit $code, \"$(head -1 limit.err)\""
+done
+
 # All files or none.
 echo old >kept.csv
 code=0
