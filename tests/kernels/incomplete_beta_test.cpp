@@ -50,6 +50,27 @@ TEST(IncompleteBeta, FallbackReferencePointsAreWhereTheFractionSettlesOnNeitherT
 // far above the mean. Where 1 - x rounds to 1 (x <= 2^-54) the direct tail
 // is taken, whatever the tail-choice test says. The error is the rounding
 // of the log density, up to about 745 in size.
+// Paulson's approximation applies where one shape exceeds 5000 and the
+// other 100: each bound at its value and one double either side, with the
+// shapes in both orders.
+TEST(PaulsonApplies, OnBothSidesOfItsShapeBounds) {
+  const struct {
+    double large, small;
+    bool applies;
+  } cases[] = {
+      {std::nextafter(5000.0, 0.0), 200, false},
+      {5000, 200, false},
+      {std::nextafter(5000.0, 1e4), 200, true},
+      {6000, std::nextafter(100.0, 0.0), false},
+      {6000, 100, false},
+      {6000, std::nextafter(100.0, 1e4), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vorlanx::paulson_applies(c.large, c.small), c.applies) << c.large << " " << c.small;
+    EXPECT_EQ(vorlanx::paulson_applies(c.small, c.large), c.applies) << c.small << " " << c.large;
+  }
+}
+
 TEST(IncompleteBeta, TinyFirstShapeAtTinyX) {
   for (double a : {1e-40, 1e-300, 4.9406564584124654e-324}) {
     for (double x : {1e-300, 1e-20, 1e-17, 0x1p-54, 0.3}) {
