@@ -151,6 +151,31 @@ TEST(IncompleteBeta, UnderflowingDensityGivesTheSideOfTheMean) {
   EXPECT_EQ(o.density, 0.0);
 }
 
+// The end value replaces the tail where the log density is below
+// -708.3964185, the logarithm of the least normal double: for Beta(2, 1),
+// density 2x, at the first double x whose computed log density is that
+// bound itself the tail (x^2, 0 in double) comes with its density, just
+// below it with the end value 0 and no density.
+TEST(IncompleteBeta, EndValueOnBothSidesOfTheLogDensityBound) {
+  const double first = 0x0.800000454963bp-1022;  // 1.1125369651486294e-308
+  const struct {
+    double x;
+    double density;
+  } cases[] = {
+      {std::nextafter(first, 0.0), 0.0},
+      {first, 2 * first},
+      {std::nextafter(first, 1.0), 2 * std::nextafter(first, 1.0)},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = evaluate(c.x, 2.0, 1.0);
+    EXPECT_EQ(o.status, 0) << c.x;
+    EXPECT_EQ(o.result, 0.0) << c.x;
+    // The density carries the rounding of its log, 708 ulps of 2^-53.
+    EXPECT_NEAR(o.density, c.density, 1e-13 * c.density) << c.x;
+    if (c.density == 0.0) EXPECT_EQ(o.density, 0.0) << c.x;
+  }
+}
+
 TEST(IncompleteBeta, NormalFallbackForLargeShapes) {
   auto o = evaluate(0.5, 1e6, 1e6);
   ASSERT_EQ(o.status, 0);
