@@ -26,7 +26,9 @@ enum class Takes {
   kNothing
 };
 
-struct OptionSpec {
+// A design option: its name, the problems that take it and need it, and
+// what its value must be.
+struct OptionRule {
   const char* name;
   unsigned problems;  // the problems that take it
   unsigned required;  // the problems that need it
@@ -34,7 +36,7 @@ struct OptionSpec {
 };
 
 // In the order of the usage and of the messages that list them.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--lot", kEveryBit, kAoqlBit | kLtpdBit, Takes::kLot},
     {"--process-average", kAoqlBit | kLtpdBit, kAoqlBit | kLtpdBit, Takes::kProbability},
     {"--aoql", kAoqlBit, kAoqlBit, Takes::kPositive},
@@ -113,13 +115,13 @@ bool parse_ratios(const std::string& text, std::vector<int>* ratios) {
   }
 }
 
-// The value of option `spec` into the request; false where it is not what
-// the option takes.
-bool assign(const OptionSpec& spec, const std::string& value, DesignRequest* request) {
+// The value of the option that `rule` describes, into the request; false
+// where it is not what the option takes.
+bool assign(const OptionRule& rule, const std::string& value, DesignRequest* request) {
   DesignProblem& problem = request->problem;
-  const std::string name = spec.name;
+  const std::string name = rule.name;
   double number = 0;
-  switch (spec.takes) {
+  switch (rule.takes) {
     case Takes::kLot:
       if (!whole_in(value, 2, kLargestLot, &number)) return false;
       problem.lot_given = true;
@@ -128,7 +130,7 @@ bool assign(const OptionSpec& spec, const std::string& value, DesignRequest* req
     case Takes::kProbability:
     case Takes::kPositive:
       if (!parse_number(value, &number) || !std::isfinite(number) || !(number > 0)) return false;
-      if (spec.takes == Takes::kProbability && !(number < 1)) return false;
+      if (rule.takes == Takes::kProbability && !(number < 1)) return false;
       break;
     case Takes::kOption:
       if (value != "REP" && value != "NOREP") return false;
@@ -333,23 +335,23 @@ std::string design_request(char** arguments, int count, DesignRequest* request) 
     }
     if (option == kOptionCount) {
       std::vector<std::string> taken;
-      for (const OptionSpec& spec : kOptions) {
-        if ((spec.problems & bit) != 0) taken.push_back(spec.name);
+      for (const OptionRule& rule : kOptions) {
+        if ((rule.problems & bit) != 0) taken.push_back(rule.name);
       }
       return "design " + kind + " has no option \"" + name + "\" (it takes " + listed(taken) + ")";
     }
-    const OptionSpec& spec = kOptions[option];
+    const OptionRule& rule = kOptions[option];
     given[option] = true;
-    if (spec.takes == Takes::kNothing) {
+    if (rule.takes == Takes::kNothing) {
       request->space.free_r1 = true;
       continue;
     }
     if (j + 1 >= count || arguments[j + 1][0] == '\0') {
-      return name + " needs a value: " + takes_text(spec.takes);
+      return name + " needs a value: " + takes_text(rule.takes);
     }
     const std::string value = arguments[++j];
-    if (!assign(spec, value, request)) {
-      return name + " takes " + takes_text(spec.takes) + ", not \"" + value + "\"";
+    if (!assign(rule, value, request)) {
+      return name + " takes " + takes_text(rule.takes) + ", not \"" + value + "\"";
     }
   }
   std::vector<std::string> missing;

@@ -843,19 +843,19 @@ def figure(v):
 
 
 def report_region(routine, region, points, outcomes, truths, worst_count):
-    spec = ROUTINES[routine]
+    entry = ROUTINES[routine]
     statuses = {}
     refused_right = 0
     no_reference = 0
-    per_output = [[] for _ in spec.outputs]  # (error, bound, args, got, truth)
-    below = [0] * len(spec.outputs)
+    per_output = [[] for _ in entry.outputs]  # (error, bound, args, got, truth)
+    below = [0] * len(entry.outputs)
     for args, (status, tag, values), truth in zip(points, outcomes, truths):
         label = str(status) if tag == "-" else "%d %s" % (status, tag)
         statuses[label] = statuses.get(label, 0) + 1
         if truth is None:
             no_reference += 1
             continue
-        for k, (name, kind) in enumerate(spec.outputs):
+        for k, (name, kind) in enumerate(entry.outputs):
             m = measure(kind, values[k], truth[k])
             if m is None:
                 if truth[k] is not None:
@@ -877,7 +877,7 @@ def report_region(routine, region, points, outcomes, truths, worst_count):
     lines.append("  %d points; status %s%s" % (len(points), status_text,
                                                 "; " + ", ".join(extra) if extra else ""))
     summary = []
-    for k, (name, kind) in enumerate(spec.outputs):
+    for k, (name, kind) in enumerate(entry.outputs):
         rows = per_output[k]
         if not rows:
             lines.append("  %-18s %-4s no status-0 point measured" % (name, kind))

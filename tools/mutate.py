@@ -363,8 +363,8 @@ MUTATIONS = [
       "numbers in messages written with at most 15 digits (%.15g), not always reading back"),
     # ---- plan design
     m("design_probability_closed", "design", BOUNDARY, "host/design_command.cpp",
-      "if (spec.takes == Takes::kProbability && !(number < 1)) return false;",
-      "if (spec.takes == Takes::kProbability && !(number <= 1)) return false;",
+      "if (rule.takes == Takes::kProbability && !(number < 1)) return false;",
+      "if (rule.takes == Takes::kProbability && !(number <= 1)) return false;",
       "design takes a probability option of 1 (< as <=)"),
     m("design_lot_limit", "design", BOUNDARY, "host/design_command.cpp",
       "if (!whole_in(value, 2, kLargestLot, &number)) return false;",
