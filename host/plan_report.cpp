@@ -68,7 +68,7 @@ std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan
     const int i = inconsistency.argument - kLotSize;
     return argument_text(i, names[i], numbers[i]) + " " + inconsistency.reason;
   }
-  *plan = {given.N, given.c1, given.r1, given.c2, given.n1, given.n2};
+  *plan = sampling_plan(given);
   return "";
 }
 

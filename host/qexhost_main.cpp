@@ -575,10 +575,11 @@ int design(char** arguments, int count) {
     return kExitInterrupted;
   }
   if (result.failed) {
-    const vorlanx::SamplingPlan& plan = result.failed_plan;
-    const double numbers[] = {plan.lot_size, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2};
+    const qexhost::Plan plan = qexhost::zeld_plan(result.failed_plan);
     std::string text;
-    for (const double number : numbers) text += " " + qexhost::shortest(number);
+    for (int j = qexhost::kLotSize; j <= qexhost::kN2; ++j) {
+      text += " " + qexhost::shortest(qexhost::number(plan, j));
+    }
     std::printf(result.failed_status == 0
                     ? "no result: the AOQL of the plan N c1 r1 c2 n1 n2 =%s is not settled after "
                       "%d evaluations\n"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "module/host_records.hpp"
+#include "plan/acceptance.hpp"
 
 namespace qexhost {
 
@@ -31,6 +32,15 @@ constexpr int kZeldNumberCount = kFraction - kOption;
 constexpr int kPlanNumberCount = kN2 - kOption;
 constexpr double Plan::*const kPlanNumbers[kPlanNumberCount] = {&Plan::N,  &Plan::c1, &Plan::r1,
                                                                 &Plan::c2, &Plan::n1, &Plan::n2};
+
+// The plan as the module's plan code takes it (plan/acceptance.hpp), and
+// back: the same six numbers.
+inline vorlanx::SamplingPlan sampling_plan(const Plan& plan) {
+  return {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2};
+}
+inline Plan zeld_plan(const vorlanx::SamplingPlan& plan) {
+  return {plan.lot_size, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2};
+}
 
 // ZELD(option, N, c1, r1, c2, n1, n2, p).
 struct ZeldArguments {

@@ -55,8 +55,7 @@ class PlanAgainstZeld : public ::testing::Test {
     delete host_;
   }
   static qexhost::Evaluation zeld(const char* option, const SamplingPlan& plan, double p) {
-    const qexhost::ZeldArguments arguments{
-        option, {plan.lot_size, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2}, p};
+    const qexhost::ZeldArguments arguments{option, qexhost::zeld_plan(plan), p};
 #if defined(__SANITIZE_ADDRESS__)
     return host_->evaluate(vorlanx::outgoing_quality_eval, arguments);
 #else
