@@ -14,12 +14,13 @@
 // first failure that qexhost's explanation of a missing result finds
 // (host/rejection.hpp: the option, then missing and negative values in
 // argument order, then the plan's consistency, then for 0 < p < 1 the plans
-// outside incomplete_beta's domain, c1 >= n1, r1 - 1 > c2 and
-// c2 - c1 - 1 >= n2), with STATUS_OK for p = 0 and p = 1 where it finds
-// none and the flag on the argument it names; a result other than STATUS_OK
-// is the missing value bit for bit; STATUS_BAD_ARGUMENT sets the error flag
-// of the argument validation names and changes no other byte of the block,
-// any other status changes none; the values, the counted text and the
+// outside incomplete_beta's domain, c1 >= n1, r1 - 1 > c2,
+// c2 - c1 - 1 >= n2 and a second-sample shape above 2147483647), with
+// STATUS_OK for p = 0 and p = 1 where it finds none and the flag on the
+// argument it names; a result other than STATUS_OK is the missing value bit
+// for bit; STATUS_BAD_ARGUMENT sets the error flag of the argument
+// validation names and changes no other byte of the block, any other
+// status changes none; the values, the counted text and the
 // option's characters (but for the host's upper-casing) are as they were; a
 // STATUS_OK result is finite and lies in [0, p]; the control word is 0x1372
 // afterwards; the module calls upcase once and no other service. An x87

@@ -72,24 +72,6 @@ std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan
   return "";
 }
 
-std::string zeld_refusal(const vorlanx::SamplingPlan& plan) {
-  if (is_single(plan)) return "";
-  switch (vorlanx::zeld_sums_domain(plan)) {
-    case vorlanx::SumsDomain::kApply:
-      return "";
-    case vorlanx::SumsDomain::kC1NotBelowN1:
-      return "c1 = " + shortest(plan.c1) + " is not below n1 = " + shortest(plan.n1);
-    case vorlanx::SumsDomain::kR1AboveC2:
-      return "r1 - 1 = " + shortest(plan.r1 - 1) + " is above c2 = " + shortest(plan.c2);
-    case vorlanx::SumsDomain::kC2BeyondSecondSample:
-      return "c2 - c1 - 1 = " + shortest(plan.c2 - plan.c1 - 1) +
-             " is not below n2 = " + shortest(plan.n2);
-    case vorlanx::SumsDomain::kShapeAboveLimit:
-      return "a second-sample shape exceeds 2147483647";
-  }
-  return "";
-}
-
 Report compute_report(const ReportRequest& request) {
   const vorlanx::SamplingPlan& plan = request.plan;
   Report report;

@@ -39,11 +39,6 @@ std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan
 // for a double plan, N n c for a single one.
 const char* const* plan_number_names(int count);
 
-// For a double plan whose sums ZELD does not take (plan/acceptance.hpp,
-// zeld_sums_domain), why, e.g. "c1 = 5 is not below n1 = 5"; empty
-// otherwise and for a single plan.
-std::string zeld_refusal(const vorlanx::SamplingPlan& plan);
-
 struct Report {
   // false: an evaluation failed, with the module's status at p; nothing
   // else below is set.

@@ -5,6 +5,7 @@
 
 #include "function/outgoing_quality.hpp"
 #include "host/number_text.hpp"
+#include "host/plan_measures.hpp"
 
 namespace qexhost {
 
@@ -84,17 +85,8 @@ Rejection first_failure(const ZeldArguments& arguments) {
   if (p > 1) return {kFraction, true, "is above 1"};
   // Where the binomial sums have no value (0 < p < 1 only).
   if (p > 0 && p < 1) {
-    if (n.c1 >= n.n1) {
-      return {-1, false, "c1 = " + shortest(n.c1) + " is not below n1 = " + shortest(n.n1)};
-    }
-    if (n.r1 - 1 > n.c2) {
-      return {-1, false, "r1 - 1 = " + shortest(n.r1 - 1) + " is above c2 = " + shortest(n.c2)};
-    }
-    if (n.c2 - n.c1 - 1 >= n.n2) {
-      return {
-          -1, false,
-          "c2 - c1 - 1 = " + shortest(n.c2 - n.c1 - 1) + " is not below n2 = " + shortest(n.n2)};
-    }
+    const std::string refusal = zeld_refusal(sampling_plan(n));
+    if (!refusal.empty()) return {-1, false, refusal};
   }
   return {};
 }
@@ -106,6 +98,24 @@ Rejection plan_inconsistency(const Plan& n) {
   if (n.n1 < 1) return {kN1, true, "is below 1"};
   if (n.n2 < 1) return {kN2, true, "is below 1"};
   return {};
+}
+
+std::string zeld_refusal(const vorlanx::SamplingPlan& plan) {
+  if (is_single(plan)) return "";
+  switch (vorlanx::zeld_sums_domain(plan)) {
+    case vorlanx::SumsDomain::kApply:
+      return "";
+    case vorlanx::SumsDomain::kC1NotBelowN1:
+      return "c1 = " + shortest(plan.c1) + " is not below n1 = " + shortest(plan.n1);
+    case vorlanx::SumsDomain::kR1AboveC2:
+      return "r1 - 1 = " + shortest(plan.r1 - 1) + " is above c2 = " + shortest(plan.c2);
+    case vorlanx::SumsDomain::kC2BeyondSecondSample:
+      return "c2 - c1 - 1 = " + shortest(plan.c2 - plan.c1 - 1) +
+             " is not below n2 = " + shortest(plan.n2);
+    case vorlanx::SumsDomain::kShapeAboveLimit:
+      return "a second-sample shape exceeds 2147483647";
+  }
+  return "";
 }
 
 std::string missing_line(const Evaluation& evaluation, const ZeldArguments& arguments) {

@@ -27,6 +27,14 @@ Rejection first_failure(const ZeldArguments& arguments);
 // n1 >= 1, n2 >= 1 (flagged; not rounded).
 Rejection plan_inconsistency(const Plan& plan);
 
+// For a double plan in whole numbers whose binomial sums ZELD does not take
+// at 0 < p < 1 (vorlanx::zeld_sums_domain), why, the first reason in the
+// domain's order: "c1 = 5 is not below n1 = 5", "r1 - 1 = 5 is above c2 =
+// 3", "c2 - c1 - 1 = 6 is not below n2 = 5" or "a second-sample shape
+// exceeds 2147483647". Empty where the sums apply, and for a single plan
+// (n2 = 0), which ZELD does not take at all.
+std::string zeld_refusal(const vorlanx::SamplingPlan& plan);
+
 // The line that call prints for a missing result: "missing: " and the
 // explanation, then the status and the flagged argument's index, e.g.
 // "missing: argument 8 (p = 1.5) is above 1 (status 120836, flag 7)".

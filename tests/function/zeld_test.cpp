@@ -169,7 +169,8 @@ TEST_F(Zeld, ConsistencyChecksInTheirOrder) {
 // Each check of ZELD at its boundary and one step either side (the next
 // double, or the next whole number for the counts, which are rounded
 // down), with the status and flag; the substitute host's restatement of
-// the checks (first_failure) flags the same argument.
+// the checks (first_failure) flags the same argument and gives a reason
+// for every missing result.
 TEST_F(Zeld, ChecksOnBothSidesOfTheirBoundaries) {
   constexpr int32_t kOk = STATUS_OK, kBad = STATUS_BAD_ARGUMENT, kMissing = STATUS_MISSING_RESULT;
   const double below_1 = std::nextafter(1.0, 0.0), above_1 = std::nextafter(1.0, 2.0);
@@ -228,9 +229,7 @@ TEST_F(Zeld, ChecksOnBothSidesOfTheirBoundaries) {
     EXPECT_EQ(e.status, c.status) << c.boundary;
     EXPECT_EQ(e.flagged, c.flagged) << c.boundary;
     const qexhost::Rejection why = qexhost::first_failure(arguments);
-    if (c.status != kMissing) {
-      EXPECT_EQ(why.reason.empty(), c.status == kOk) << c.boundary << ": " << why.reason;
-    }
+    EXPECT_EQ(why.reason.empty(), c.status == kOk) << c.boundary << ": " << why.reason;
     EXPECT_EQ(why.flagged ? why.argument : -1, c.flagged) << c.boundary << ": " << why.reason;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "function/outgoing_quality.hpp"
 #include "host/plan_report.hpp"
+#include "host/rejection.hpp"
 #include "host/session.hpp"
 #include "kernels/x87.hpp"
 #include "plan/acceptance.hpp"
@@ -110,6 +111,7 @@ TEST_F(PlanAgainstZeld, PlansZeldRefusesFollowTheDefinitions) {
       {{100, 5, 8, 6, 5, 10}, "c1 = 5 is not below n1 = 5"},
       {{1000, 1, 6, 3, 50, 100}, "r1 - 1 = 5 is above c2 = 3"},
       {{1000, 1, 4, 8, 50, 5}, "c2 - c1 - 1 = 6 is not below n2 = 5"},
+      {{1e10, 0, 2, 2147483648, 1, 2147483648}, "a second-sample shape exceeds 2147483647"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qexhost::zeld_refusal(c.plan), c.refusal);
