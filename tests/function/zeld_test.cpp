@@ -12,6 +12,7 @@
 #include "host/session.hpp"
 #include "kernels/x87.hpp"
 #include "tests/support/accuracy_bounds.hpp"
+#include "tests/support/loaded_zeld.hpp"
 #include "tests/support/strict_control_word.hpp"
 
 namespace {
@@ -27,31 +28,9 @@ struct Plan {
 constexpr Plan kFirstExample{1000, 1, 4, 4, 50, 100, 0.02};
 constexpr Plan kSecondExample{500, 2, 5, 6, 32, 64, 0.05};
 
-class Zeld : public ::testing::Test {
+class Zeld : public testing_support::LoadedZeld {
  protected:
-  static void SetUpTestSuite() {
-    host_ = new qexhost::Host;
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer build has no vorlanx.so: the module's objects linked
-    // into this test, instrumented, stand in for it.
-    host_->attach_directly();
-#else
-    session_ = new qexhost::Session(*host_);
-    std::string error;
-    ASSERT_TRUE(session_->start(VORLANX_MODULE_PATH, &error)) << error;
-#endif
-  }
-  static void TearDownTestSuite() {
-    delete session_;
-    delete host_;
-  }
-  static qexhost::Evaluation zeld(const qexhost::ZeldArguments& arguments) {
-#if defined(__SANITIZE_ADDRESS__)
-    return host_->evaluate(vorlanx::outgoing_quality_eval, arguments);
-#else
-    return session_->evaluate("ZELD", arguments);
-#endif
-  }
+  using LoadedZeld::zeld;
   static qexhost::Evaluation zeld(const std::string& option, const Plan& plan) {
     return zeld({option, {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2}, plan.p});
   }
@@ -64,11 +43,7 @@ class Zeld : public ::testing::Test {
     EXPECT_EQ(e.result_bits, qexhost::kMissingValueBits) << option;  // bit for bit
     EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
   }
-  static qexhost::Host* host_;
-  static qexhost::Session* session_;
 };
-qexhost::Host* Zeld::host_ = nullptr;
-qexhost::Session* Zeld::session_ = nullptr;
 
 TEST_F(Zeld, WorkedExamples) {
   const struct {

@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "function/outgoing_quality.hpp"
 #include "host/plan_report.hpp"
 #include "host/rejection.hpp"
-#include "host/session.hpp"
 #include "kernels/x87.hpp"
 #include "plan/acceptance.hpp"
 #include "tests/support/accuracy_bounds.hpp"
+#include "tests/support/loaded_zeld.hpp"
 #include "tests/support/strict_control_word.hpp"
 
 namespace {
@@ -39,35 +38,12 @@ TEST(PlanAccuracy, EveryReferenceSetWithinItsBound) {
   testing_support::expect_within_bounds("plan");
 }
 
-class PlanAgainstZeld : public ::testing::Test {
+class PlanAgainstZeld : public testing_support::LoadedZeld {
  protected:
-  static void SetUpTestSuite() {
-    host_ = new qexhost::Host;
-#if defined(__SANITIZE_ADDRESS__)
-    host_->attach_directly();
-#else
-    session_ = new qexhost::Session(*host_);
-    std::string error;
-    ASSERT_TRUE(session_->start(VORLANX_MODULE_PATH, &error)) << error;
-#endif
-  }
-  static void TearDownTestSuite() {
-    delete session_;
-    delete host_;
-  }
   static qexhost::Evaluation zeld(const char* option, const SamplingPlan& plan, double p) {
-    const qexhost::ZeldArguments arguments{option, qexhost::zeld_plan(plan), p};
-#if defined(__SANITIZE_ADDRESS__)
-    return host_->evaluate(vorlanx::outgoing_quality_eval, arguments);
-#else
-    return session_->evaluate("ZELD", arguments);
-#endif
+    return LoadedZeld::zeld({option, qexhost::zeld_plan(plan), p});
   }
-  static qexhost::Host* host_;
-  static qexhost::Session* session_;
 };
-qexhost::Host* PlanAgainstZeld::host_ = nullptr;
-qexhost::Session* PlanAgainstZeld::session_ = nullptr;
 
 // Plans of every shape ZELD's sums take, over p from the ends through
 // tiny, moderate and large values.
