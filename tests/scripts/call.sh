@@ -5,14 +5,8 @@
 # exits 1; usage errors exit 2, --help exits 0 with the usage; writing to a
 # full device exits 3.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 host=("$NATIVE_DIR/qexhost" --module "$NATIVE_DIR/vorlanx.so")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "call: $*" >&2
-  status=1
-}
 
 # Results: the worked examples, a result below 1e-5, p at 0.
 results=(

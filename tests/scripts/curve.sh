@@ -7,19 +7,13 @@
 # prints and leave no file; files written all or none; option errors; the
 # progress line on a terminal only.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 wine_prepare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 plan=(REP 1000 1 4 4 50 100)
 host=("$NATIVE_DIR/qexhost" --module "$NATIVE_DIR/vorlanx.so")
-status=0
-fail() {
-  echo "curve: $*" >&2
-  status=1
-}
 
 "${host[@]}" curve ZELD "${plan[@]}" --csv native.csv --svg native.svg >native.out
 # The AOQL to 17 significant digits (its value is checked against mpmath by

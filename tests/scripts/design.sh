@@ -8,18 +8,12 @@
 # option and its range); files all or none; progress on a terminal only;
 # Ctrl-C (exit 130, no file).
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 wine_prepare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 host=("$NATIVE_DIR/qexhost")
-status=0
-fail() {
-  echo "design: $*" >&2
-  status=1
-}
 # same_summary NAME: NAME.out against the expected text on standard input.
 same_summary() {
   cat >"$1.expected"

@@ -7,16 +7,10 @@
 # current directory. Under Wine the same for the DLL, and a DLL whose
 # import is missing is refused with the reason in words.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-status=0
-fail() {
-  echo "module_files: $*" >&2
-  status=1
-}
 
 # expect_refused NAME COMMAND...: exit 4, a message, no output.
 expect_refused() {

@@ -8,14 +8,8 @@
 # injection) the command exits 3 and no file appears, neither a target nor
 # a temporary file, and a file that was there keeps its contents.
 set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/preamble.bash"
 cd "$work"
-status=0
-fail() {
-  echo "output_files: $*" >&2
-  status=1
-}
 
 module=(--module "$NATIVE_DIR/vorlanx.so")
 # Each command writes out.csv and out.svg.

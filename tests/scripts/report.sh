@@ -6,19 +6,13 @@
 # ZELD refuses, evaluated with a note; bad plans and options exit 2 naming
 # the argument and the rule; files written all or none.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 wine_prepare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 plan=(1000 1 4 4 50 100)
 host=("$NATIVE_DIR/qexhost")
-status=0
-fail() {
-  echo "report: $*" >&2
-  status=1
-}
 
 "${host[@]}" report "${plan[@]}" --process-average 0.02 --csv native.csv --svg native.svg >native.out
 cat >expected.out <<'END'
