@@ -247,6 +247,35 @@ int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
   return kExitDone;
 }
 
+// Writes the files, all or none (host/atomic_file.hpp): kExitDone, or
+// kExitIo with a message naming the file that cannot be written.
+int write_all_or_none(const std::vector<qexhost::FileContents>& files) {
+  std::string error;
+  if (!qexhost::write_files(files, &error)) {
+    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
+    return kExitIo;
+  }
+  return kExitDone;
+}
+
+// A grid's --points: a whole number from kMinCurvePoints to
+// kMaxCurvePoints, as kPointsTaken says.
+const char* const kPointsTaken = "a whole number from 2 to 1000000";
+bool point_count(double number) {
+  return number >= kMinCurvePoints && number <= kMaxCurvePoints && number == std::floor(number);
+}
+
+// false with a message where --from and --to are both given and --from is
+// not below --to.
+bool ends_in_order(bool from_given, double from, bool to_given, double to) {
+  if (from_given && to_given && !(from < to)) {
+    usage_error("--from (" + qexhost::shortest(from) + ") must be below --to (" +
+                qexhost::shortest(to) + ")");
+    return false;
+  }
+  return true;
+}
+
 // The curve's options; false with a message naming the option and what it
 // takes.
 struct CurveOptions {
@@ -264,7 +293,7 @@ bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
                   "\" (it takes --from, --to, --points, --csv, --svg)");
       return false;
     }
-    const char* const takes = option == "--points" ? "a whole number from 2 to 1000000"
+    const char* const takes = option == "--points"                     ? kPointsTaken
                               : option == "--csv" || option == "--svg" ? "a file name"
                                                                        : "a finite number";
     if (j + 1 >= count || arguments[j + 1][0] == '\0') {
@@ -279,8 +308,7 @@ bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
     } else if (option == "--svg") {
       options->svg_path = value;
     } else if (!numeric || !std::isfinite(number) ||
-               (option == "--points" && !(number >= kMinCurvePoints && number <= kMaxCurvePoints &&
-                                          number == std::floor(number)))) {
+               (option == "--points" && !point_count(number))) {
       usage_error(option + " takes " + takes + ", not \"" + value + "\"");
       return false;
     } else if (option == "--from") {
@@ -294,12 +322,7 @@ bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
     }
   }
   const qexhost::CurveRequest& request = options->request;
-  if (request.from_given && request.to_given && !(request.from < request.to)) {
-    usage_error("--from (" + qexhost::shortest(request.from) + ") must be below --to (" +
-                qexhost::shortest(request.to) + ")");
-    return false;
-  }
-  return true;
+  return ends_in_order(request.from_given, request.from, request.to_given, request.to);
 }
 
 // Shows how far a command has come (`done` of `expected` units), on
@@ -388,12 +411,7 @@ int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int 
   if (!options.svg_path.empty()) {
     files.push_back({options.svg_path, qexhost::curve_svg(result, name, options.request)});
   }
-  std::string error;
-  if (!qexhost::write_files(files, &error)) {
-    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
-    return kExitIo;
-  }
-  return kExitDone;
+  return write_all_or_none(files);
 }
 
 // A comma-separated list of numbers, each within [low, high] (open where
@@ -430,7 +448,7 @@ bool parse_report_options(char** arguments, int count, ReportOptions* options) {
                             ? "a number from 0 to 1"
                         : option == "--pa"     ? "numbers between 0 and 1, comma-separated"
                         : option == "--p"      ? "numbers from 0 to 1, comma-separated"
-                        : option == "--points" ? "a whole number from 2 to 1000000"
+                        : option == "--points" ? kPointsTaken
                         : option == "--csv" || option == "--svg" ? "a file name"
                                                                  : nullptr;
     if (takes == nullptr) {
@@ -456,8 +474,7 @@ bool parse_report_options(char** arguments, int count, ReportOptions* options) {
     } else if (option == "--p") {
       good = parse_list(value, 0, 1, false, &request.ps);
     } else if (option == "--points") {
-      good = qexhost::parse_number(value, &number) && number >= kMinCurvePoints &&
-             number <= kMaxCurvePoints && number == std::floor(number);
+      good = qexhost::parse_number(value, &number) && point_count(number);
       request.points = static_cast<int>(good ? number : 0);
       grid_given = true;
     } else if (!probability) {
@@ -481,12 +498,7 @@ bool parse_report_options(char** arguments, int count, ReportOptions* options) {
     usage_error("--p gives the table's p itself: it takes no --from, --to or --points");
     return false;
   }
-  if (request.from_given && request.to_given && !(request.from < request.to)) {
-    usage_error("--from (" + qexhost::shortest(request.from) + ") must be below --to (" +
-                qexhost::shortest(request.to) + ")");
-    return false;
-  }
-  return true;
+  return ends_in_order(request.from_given, request.from, request.to_given, request.to);
 }
 
 // arguments: PLAN (six numbers or three), then the options, `count` in all.
@@ -533,12 +545,7 @@ int report(char** arguments, int count) {
   if (!options.svg_path.empty()) {
     files.push_back({options.svg_path, qexhost::report_svg(request, result)});
   }
-  std::string error;
-  if (!qexhost::write_files(files, &error)) {
-    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
-    return kExitIo;
-  }
-  return kExitDone;
+  return write_all_or_none(files);
 }
 
 // Set by Ctrl-C while a design searches: the search stops soon after.
@@ -611,12 +618,7 @@ int design(char** arguments, int count) {
       files.push_back({request.report_svg_path, qexhost::report_svg(report_request, report)});
     }
   }
-  std::string error;
-  if (!qexhost::write_files(files, &error)) {
-    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
-    return kExitIo;
-  }
-  return kExitDone;
+  return write_all_or_none(files);
 }
 
 int batch(qexhost::Session& session) {
