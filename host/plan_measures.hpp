@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kernels/x87.hpp"
 #include "plan/acceptance.hpp"
 
 namespace qexhost {
@@ -16,6 +17,22 @@ namespace qexhost {
 // double plan whose second sample is never taken (plan/acceptance.hpp).
 vorlanx::SamplingPlan single_sampling_plan(double lot_size, double n, double c);
 inline bool is_single(const vorlanx::SamplingPlan& plan) { return plan.n2 == 0; }
+
+// The strict control word (x87::kStrictNearest) while it lives, and the
+// caller's word again after: the module's code runs under it, as ZELD
+// does, whatever the process's own word (its precision control among them).
+class StrictControlWord {
+ public:
+  StrictControlWord() : saved_(vorlanx::x87::store_control_word()) {
+    vorlanx::x87::load_control_word(vorlanx::x87::kStrictNearest);
+  }
+  ~StrictControlWord() { vorlanx::x87::load_control_word(saved_); }
+  StrictControlWord(const StrictControlWord&) = delete;
+  StrictControlWord& operator=(const StrictControlWord&) = delete;
+
+ private:
+  uint16_t saved_;
+};
 
 constexpr int kReplaced = static_cast<int>(vorlanx::Replacement::kReplaced);
 constexpr int kNotReplaced = static_cast<int>(vorlanx::Replacement::kNotReplaced);
