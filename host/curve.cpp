@@ -18,7 +18,6 @@ namespace qexhost {
 
 namespace {
 
-using svg::formatted;
 using svg::line;
 using svg::pixels;
 using svg::tick_step;

@@ -400,11 +400,10 @@ std::string design_summary(const DesignRequest& request, const DesignResult& res
   }
   if (best[kDouble] != nullptr && best[kSingle] != nullptr) {
     const double saved = best[kSingle]->objective - best[kDouble]->objective;
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f", 100 * saved / best[kSingle]->objective);
     text += std::string("saving of the double plan: ") +
             (problem.kind == DesignProblemKind::kRisks ? "ASN " : "ATI ") + n(saved) + " (" +
-            share + " % of the single plan's)\n";
+            formatted("%.1f", 100 * saved / best[kSingle]->objective) +
+            " % of the single plan's)\n";
   }
   for (const int stages : {kDouble, kSingle}) {
     text += best[stages] == nullptr ? without_plan(request, stages, result.stages[stages])

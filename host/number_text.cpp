@@ -85,4 +85,10 @@ std::string shortest(double value) {
   return text;
 }
 
+std::string formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 }  // namespace qexhost

@@ -33,4 +33,7 @@ char* format_hex16(uint64_t bits, char* text);
 // others as the shortest %g text that reads back as the same double.
 std::string shortest(double value);
 
+// printf's form of one number, e.g. formatted("%.5g", x).
+std::string formatted(const char* format, double value);
+
 }  // namespace qexhost

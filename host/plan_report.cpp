@@ -3,7 +3,6 @@
 #include "host/plan_report.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 
 #include "host/curve.hpp"
@@ -20,12 +19,6 @@ std::string argument_text(int index, const char* name, double value) {
   return "argument " + std::to_string(index + 1) + " (" + name + " = " + shortest(value) + ")";
 }
 
-std::string number(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 const char* option_name(int option) { return option == kReplaced ? "REP" : "NOREP"; }
 
 // What a solution's line says beyond its numbers.
@@ -37,7 +30,7 @@ std::string unsettled(const Solution& solution) {
 
 }  // namespace
 
-std::string summary_number(double value) { return number("%.12g", value); }
+std::string summary_number(double value) { return formatted("%.12g", value); }
 
 const char* const* plan_number_names(int count) {
   return count == kPlanNumberCount ? kZeldArgumentNames + kLotSize : kSingleNames;
