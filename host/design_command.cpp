@@ -172,8 +172,6 @@ const char* problem_name(DesignProblemKind kind) {
                                             : "risks";
 }
 
-const char* option_name(int option) { return option == kReplaced ? "REP" : "NOREP"; }
-
 std::string n(double value) { return summary_number(value); }
 
 // The plan's numbers as call and report take them: N c1 r1 c2 n1 n2, or

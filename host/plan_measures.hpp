@@ -36,6 +36,8 @@ class StrictControlWord {
 
 constexpr int kReplaced = static_cast<int>(vorlanx::Replacement::kReplaced);
 constexpr int kNotReplaced = static_cast<int>(vorlanx::Replacement::kNotReplaced);
+// ZELD's option for kReplaced or kNotReplaced: "REP" or "NOREP".
+inline const char* option_name(int option) { return option == kReplaced ? "REP" : "NOREP"; }
 
 // At p, with the probabilities of plan/acceptance.hpp:
 //   pa = pa1 + pa2

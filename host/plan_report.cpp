@@ -19,8 +19,6 @@ std::string argument_text(int index, const char* name, double value) {
   return "argument " + std::to_string(index + 1) + " (" + name + " = " + shortest(value) + ")";
 }
 
-const char* option_name(int option) { return option == kReplaced ? "REP" : "NOREP"; }
-
 // What a solution's line says beyond its numbers.
 std::string unsettled(const Solution& solution) {
   return solution.outcome == Solution::kCapped

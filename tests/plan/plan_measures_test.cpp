@@ -66,7 +66,7 @@ TEST_F(PlanAgainstZeld, AoqOfBothOptionsIsZeldsBitForBit) {
     for (const double p : kPs) {
       const PlanMeasures m = measures(plan, p);
       for (const int option : {kReplaced, kNotReplaced}) {
-        const char* name = option == kReplaced ? "REP" : "NOREP";
+        const char* name = qexhost::option_name(option);
         const qexhost::Evaluation e = zeld(name, plan, p);
         ASSERT_EQ(e.status, vorlanx::STATUS_OK) << name << " N = " << plan.lot_size << " p = " << p;
         EXPECT_EQ(bits(m.aoq[option]), e.result_bits)
