@@ -5,8 +5,11 @@
 # passes through to "qexhost curve ZELD" (with no plan, the first worked
 # example's); ./run.sh report [PLAN] [options] passes through to "qexhost
 # report" (with no plan, the first worked example's, N c1 r1 c2 n1 n2 =
-# 1000 1 4 4 50 100). The host runs in the caller's directory, so that relative
-# file names (--csv, --svg) mean what they mean there.
+# 1000 1 4 4 50 100); ./run.sh design [PROBLEM options] passes through to
+# "qexhost design" (with nothing after it, the first worked example's AOQL
+# design, aoql --lot 10000 --process-average 0.01 --aoql 0.02). The host
+# runs in the caller's directory, so that relative file names (--csv,
+# --svg) mean what they mean there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 (cd "$root" && scripts/setup && scripts/build)
@@ -25,6 +28,13 @@ if [ "${1:-}" = report ]; then
     set -- 1000 1 4 4 50 100 "$@"
   fi
   exec "$host" report "$@"
+fi
+if [ "${1:-}" = design ]; then
+  shift
+  if [ $# -eq 0 ]; then
+    set -- aoql --lot 10000 --process-average 0.01 --aoql 0.02
+  fi
+  exec "$host" design "$@"
 fi
 if [ $# -eq 0 ]; then
   set -- REP 1000 1 4 4 50 100 0.02

@@ -10,37 +10,38 @@
 
 #include "bench/comparison.hpp"
 #include "function/outgoing_quality.hpp"
+#include "host/zeld_arguments.hpp"
 #include "kernels/x87.hpp"
-#include "tools/reference_table.hpp"
+#include "tools/zeld_reference.hpp"
 
 namespace {
 
-struct Plan {
+struct Case {
   const char* name;
-  double goal;    // against Boost without promotion
-  bool replaced;  // "REP", else "NOREP"
-  double N, c1, r1, c2, n1, n2, p;
-  const char* option() const { return replaced ? "REP" : "NOREP"; }
+  double goal;  // against Boost without promotion
+  qexhost::ZeldArguments arguments;
 };
 
-constexpr Plan kPlans[] = {
-    {"zeld_first_example", 0.75, true, 1000, 1, 4, 4, 50, 100, 0.02},
-    {"zeld_second_example_norep", 1.0, false, 500, 2, 5, 6, 32, 64, 0.05},
-    {"zeld_second_example_rep", 1.0, true, 500, 2, 5, 6, 32, 64, 0.05},
-    {"zeld_large_plan", 0.45, true, 100000, 20, 60, 80, 2000, 4000, 0.02},
+const Case kCases[] = {
+    {"zeld_first_example", 0.75, {"REP", {1000, 1, 4, 4, 50, 100}, 0.02}},
+    {"zeld_second_example_norep", 1.0, {"NOREP", {500, 2, 5, 6, 32, 64}, 0.05}},
+    {"zeld_second_example_rep", 1.0, {"REP", {500, 2, 5, 6, 32, 64}, 0.05}},
+    {"zeld_large_plan", 0.45, {"REP", {100000, 20, 60, 80, 2000, 4000}, 0.02}},
 };
 
 // The module's evaluation routine on a prepared argument block, as the host
 // calls it.
 class ZeldCall {
  public:
-  explicit ZeldCall(const Plan& plan)
-      : values_{plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, plan.p} {
-    option_.length = static_cast<uint16_t>(std::strlen(plan.option()));
-    std::memcpy(text_, plan.option(), option_.length);
+  explicit ZeldCall(const qexhost::ZeldArguments& arguments) {
+    option_.length = static_cast<uint16_t>(arguments.option.size());
+    std::memcpy(text_, arguments.option.data(), option_.length);
     option_.characters = text_;
-    block_.arguments[0].value = &option_;
-    for (int i = 0; i < 7; ++i) block_.arguments[i + 1].value = &values_[i];
+    block_.arguments[qexhost::kOption].value = &option_;
+    for (int j = qexhost::kLotSize; j <= qexhost::kFraction; ++j) {
+      values_[j - qexhost::kLotSize] = qexhost::number(arguments, j);
+      block_.arguments[j].value = &values_[j - qexhost::kLotSize];
+    }
   }
   double operator()() {
     double result;
@@ -49,17 +50,18 @@ class ZeldCall {
   }
 
  private:
-  double values_[7];
+  double values_[qexhost::kZeldNumberCount];
   char text_[5];
   vorlanx::CountedText option_{};
   vorlanx::ArgumentBlock block_{};
 };
 
 template <class Policy>
-double boost_aoq(const Plan& plan) {
+double boost_aoq(const qexhost::ZeldArguments& arguments) {
   using boost::math::ibetac;
   const Policy policy;
-  const double p = plan.p;
+  const qexhost::Plan& plan = arguments.plan;
+  const double p = arguments.p;
   // P(D <= k) for D ~ Bin(n, p).
   auto cdf = [&](double k, double n) { return ibetac(k + 1, n - k, p, policy); };
   const boost::math::binomial_distribution<double, Policy> first(plan.n1, p);
@@ -69,32 +71,40 @@ double boost_aoq(const Plan& plan) {
   for (double j = plan.c1 + 1; j <= last; ++j)
     pa2 += boost::math::pdf(first, j) * cdf(plan.c2 - j, plan.n2);
   const double t1 = (plan.N - plan.n1) * pa1, t2 = (plan.N - plan.n1 - plan.n2) * pa2;
-  if (plan.replaced) return p / plan.N * (t1 + t2);
+  if (arguments.option == "REP") return p / plan.N * (t1 + t2);
   return p * (t1 / (plan.N - plan.n1 * p) + t2 / (plan.N - (plan.n1 + plan.n2) * p));
 }
 
 using DefaultPolicy = boost::math::policies::policy<>;
 using NoPromotion = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
 
-double reference_aoq(const Plan& plan) {
+// Whether two sets of arguments are the same, number for number.
+bool same_arguments(const qexhost::ZeldArguments& a, const qexhost::ZeldArguments& b) {
+  if (a.option != b.option) return false;
+  for (int j = qexhost::kLotSize; j <= qexhost::kFraction; ++j) {
+    if (qexhost::number(a, j) != qexhost::number(b, j)) return false;
+  }
+  return true;
+}
+
+double reference_aoq(const qexhost::ZeldArguments& arguments) {
   for (const auto& row : reference::load(VORLANX_TEST_DATA, "zeld_plans.csv").rows)
-    if (row.text("option") == plan.option() && row.number("N") == plan.N &&
-        row.number("c1") == plan.c1 && row.number("r1") == plan.r1 && row.number("c2") == plan.c2 &&
-        row.number("n1") == plan.n1 && row.number("n2") == plan.n2 && row.number("p") == plan.p)
+    if (same_arguments(reference::zeld_arguments_of(row), arguments))
       return static_cast<double>(row.extended("aoq"));
   return 0;
 }
 
 const bool registered = [] {
-  for (const Plan& plan : kPlans) {
-    bench::accuracy_by_case()[plan.name].reference = reference_aoq(plan);
-    auto call = std::make_shared<ZeldCall>(plan);  // the block points into it: never copied
+  for (const Case& c : kCases) {
+    bench::accuracy_by_case()[c.name].reference = reference_aoq(c.arguments);
+    auto call = std::make_shared<ZeldCall>(c.arguments);  // the block points into it: never copied
     // As a strict host calls it: under the word that the routine leaves.
     bench::add(
-        plan.name, "ours", [call] { return (*call)(); }, vorlanx::x87::kStrictNearest);
-    bench::add(plan.name, "boost", [plan] { return boost_aoq<DefaultPolicy>(plan); });
-    bench::add(plan.name, "boost_no_promotion", [plan] { return boost_aoq<NoPromotion>(plan); });
-    bench::add_goal(plan.name, "boost_no_promotion", plan.goal);
+        c.name, "ours", [call] { return (*call)(); }, vorlanx::x87::kStrictNearest);
+    bench::add(c.name, "boost", [a = c.arguments] { return boost_aoq<DefaultPolicy>(a); });
+    bench::add(c.name, "boost_no_promotion",
+               [a = c.arguments] { return boost_aoq<NoPromotion>(a); });
+    bench::add_goal(c.name, "boost_no_promotion", c.goal);
   }
   return true;
 }();

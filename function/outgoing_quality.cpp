@@ -84,6 +84,11 @@ int32_t compare_blank_padded(const char* first, int32_t first_length, const char
 int32_t outgoing_quality_eval(ArgumentBlock* block, double* result) {
   copy_missing_value(result);
 
+  // The checks in their order: the option, each number missing or negative
+  // in argument order, then the plan's consistency; where the plan passes
+  // them, the binomial sums' domain (zeld_sums_domain, at 0 < p < 1). The
+  // substitute host restates this order to explain a missing result
+  // (first_failure in host/rejection.cpp).
   Replacement replacement;
   if (!decode_option(static_cast<const CountedText*>(block->arguments[kOption].value),
                      &replacement))

@@ -266,15 +266,15 @@ void check_log_one_minus_exp(const Results& r) {
     FUZZ_CHECK(got == vorlanx::kLogZero);
   } else if (l < -746) {
     FUZZ_CHECK(got == 0);
+  } else if (l > -0x1p-14L) {
+    // ln(-(e^L - 1)), to the double's rounding.
+    const long double exact = logl(-expm1l(l));
+    FUZZ_CHECK(std::fabs(got - exact) <= 0x1p-52L * std::fabs(exact));
   } else {
     const long double p = expl(l);
     const long double exact = log1pl(-p);
-    if (got == vorlanx::kLogZero) {
-      FUZZ_CHECK(p >= 1 - 0x1p-51L);
-    } else {
-      FUZZ_CHECK(std::fabs(got - exact) <=
-                 0x1p-52L * p / (1 - p) + 1e-15L * std::fabs(exact) + 1e-300L);
-    }
+    FUZZ_CHECK(std::fabs(got - exact) <=
+               0x1p-52L * p / (1 - p) + 1e-15L * std::fabs(exact) + 1e-300L);
   }
 }
 

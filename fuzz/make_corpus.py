@@ -299,8 +299,9 @@ TRAPEZOID = {
 
 
 TEXT, DECIMAL, DOUBLE = range(3)
-# Texts as plan tables hold them, the forms at the limits of the fast paths
-# (15, 17 and 19 digits, 10^22, ties and midpoints), and doubles to write.
+# Texts as plan tables hold them, the forms at the limits of exact double
+# arithmetic (15, 17 and 19 digits, 10^22, a product of digits and a power
+# of ten above 2^53, ties and midpoints), and doubles to write.
 NUMBER_TEXT = {
     'plain': bytes([TEXT]) + b'0.02',
     'whole': bytes([TEXT]) + b'1000',
@@ -311,6 +312,7 @@ NUMBER_TEXT = {
     'power_22': bytes([TEXT]) + b'1e22',
     'power_23': bytes([TEXT]) + b'1e23',
     'midpoint': bytes([TEXT]) + b'9007199254740993',
+    'product_above_2_53': bytes([TEXT]) + b'2.3982997731151e+35',
     'hex': bytes([TEXT]) + b'0x1p-3',
     'blank_before': bytes([TEXT]) + b' 12',
     'partial': bytes([TEXT]) + b'12abc',
@@ -349,6 +351,15 @@ KEPT = {
     },
     'normal_mixture': {
         'huge_negative_count': 'a count of -1431655766: its code saturated at INT32_MIN',
+        'quantile_bisection_with_an_infinite_side': 'a record marked as validated with a '
+                                                    'weight of 10753 and a deviation of -132, '
+                                                    'p = 2e-289: the bisection after the cap '
+                                                    'has an infinite side, which is no bracket',
+        'quantile_jump_between_adjacent_doubles': 'a record marked as validated, p = 1/2, a '
+                                                  'deviation of DBL_MAX beside a narrow one at '
+                                                  '6e256: F jumps over p between two adjacent '
+                                                  'doubles, the one at the mean within 1e-5 '
+                                                  'of the target',
         'quantile_newton_step_beyond_the_extended_range': 'a record marked as validated '
                                                           'whose weights sum far below 1, p = '
                                                           '2e-289: a Newton step beyond the '

@@ -22,11 +22,12 @@
 // components, none of the three NaN. Quantile mode: the status is 0 or 1, 1
 // for p outside (0, 1) and for no components; on 0 the point is finite and
 // its log tail (ln F, or ln(1 - F) in the upper-tail mode) within 1e-5 of
-// the target ln p (or ln(1 - p)). Where the call validated moderate
-// components (means and deviations at most 1e3 in magnitude, deviations 0
-// or at least 1e-12) and 1e-300 <= p <= 1 - 1e-15, status 1 means that no
-// double meets the stopping test: the log tails at the point and its two
-// neighbours straddle the target and none lies within 1e-5 of it.
+// the target ln p (or ln(1 - p)), or no double meets that stopping test and
+// the point is next to the root: the log tails at the point and its two
+// neighbours straddle the target and none lies within 1e-5 of it. Where
+// the call validated moderate components (means and deviations at most 1e3
+// in magnitude, deviations 0 or at least 1e-12) and
+// 1e-300 <= p <= 1 - 1e-15, status 1 means that no double meets the test.
 //
 // The call runs under the strict control word 0x1372, as a strict host runs
 // the module: an x87 exception raises SIGFPE, which libFuzzer reports as a
@@ -244,14 +245,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(no_double_meets_the_test(r));
   }
   if (status == 0) {
+    // The point meets the stopping test, or no double does and it is one of
+    // the two next to the root.
     FUZZ_CHECK(std::isfinite(r.point));
     if (r.search_mode == MODE_UPPER_TAIL) {
       FUZZ_CHECK(r.target == std::log1p(-p) || std::fabs(r.target - std::log1p(-p)) < 1e-15);
-      FUZZ_CHECK(std::fabs(r.log_upper - r.target) < kSearchTolerance);
+      FUZZ_CHECK(std::fabs(r.log_upper - r.target) < kSearchTolerance ||
+                 no_double_meets_the_test(r));
     } else {
       FUZZ_CHECK(r.search_mode == MODE_LOWER_TAIL || r.search_mode == MODE_BRACKETED);
       FUZZ_CHECK(std::fabs(r.target - std::log(p)) <= 1e-15 * std::fabs(std::log(p)));
-      FUZZ_CHECK(std::fabs(r.log_lower - r.target) < kSearchTolerance);
+      FUZZ_CHECK(std::fabs(r.log_lower - r.target) < kSearchTolerance ||
+                 no_double_meets_the_test(r));
     }
   }
   return 0;

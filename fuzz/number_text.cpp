@@ -1,12 +1,13 @@
 // qexhost's number reading and writing against the C library, from
-// arbitrary bytes. The fast paths of host/number_text.cpp must give bit for
-// bit what strtod and printf("%.17g") give.
+// arbitrary bytes: parse_number (std::from_chars, and strtod for the forms
+// it leaves) must give bit for bit what strtod gives, and format_double
+// (std::to_chars) the text of printf("%.17g").
 //
 // Input: a mode byte, then
 // - mode 0: the rest is a text, read by parse_number and by strtod;
 // - mode 1: a decimal built from the input (a sign, up to 24 digits, a
-//   point and an exponent from -40 to 40: the forms the fast paths take,
-//   near the limits of each), read both ways;
+//   point and an exponent from -40 to 40: the digits and powers of ten
+//   around the limits of exact double arithmetic), read both ways;
 // - mode 2: a double (fuzz::Input::number), written by format_double and by
 //   snprintf, and the text read back.
 // Invariants: parse_number accepts exactly the texts that strtod reads
@@ -29,13 +30,13 @@ void describe() { std::fprintf(stderr, "text: \"%s\"\n", text_being_checked.c_st
 
 void check_reading(const std::string& text) {
   text_being_checked = text;
-  double fast = 0;
-  const bool accepted = qexhost::parse_number(text, &fast);
+  double ours = 0;
+  const bool accepted = qexhost::parse_number(text, &ours);
   char* end = nullptr;
-  const double slow = std::strtod(text.c_str(), &end);
+  const double expected = std::strtod(text.c_str(), &end);
   const bool whole = !text.empty() && end == text.c_str() + text.size();
   FUZZ_CHECK(accepted == whole);
-  if (accepted) FUZZ_CHECK(fuzz::same_bits(fast, slow) || (std::isnan(fast) && std::isnan(slow)));
+  if (accepted) FUZZ_CHECK(fuzz::same_bits(ours, expected));
 }
 
 std::string decimal_from(fuzz::Input& in) {

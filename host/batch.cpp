@@ -23,8 +23,8 @@ namespace qexhost {
 
 namespace {
 
-constexpr size_t kFieldCount = 8;
-constexpr const char* kFieldNames[kFieldCount] = {"option", "N", "c1", "r1", "c2", "n1", "n2", "p"};
+// A record's fields are ZELD's arguments.
+constexpr size_t kFieldCount = vorlanx::kZeldArgumentCount;
 
 // A run ends after kMaxRunRecords records or kMaxRunOptionBytes bytes of
 // option texts. Its length adapts so that a run takes about kRunTarget:
@@ -82,7 +82,7 @@ bool is_header(const CsvRecord& record) {
     return false;
   }
   for (size_t i = 0; i < kFieldCount; ++i) {
-    if (record.field(i) != kFieldNames[i]) return false;
+    if (record.field(i) != kZeldArgumentNames[i]) return false;
   }
   return true;
 }
@@ -121,7 +121,7 @@ class Batch {
       first = false;
       if (header) continue;
       take(record);
-      if (entries_.size() >= run_capacity_ || options_.size() >= kMaxRunOptionBytes) {
+      if (entries_.size() >= run_capacity_ || option_bytes_ >= kMaxRunOptionBytes) {
         if (!drain()) return outcome_;
       }
     }
@@ -131,29 +131,28 @@ class Batch {
   }
 
  private:
+  // A record of the run; those that can be parsed have their arguments in
+  // calls_, in order.
   struct Entry {
     uint64_t line;
     std::string message;  // why the record cannot be parsed; empty when it can
-    size_t option_offset;
-    size_t option_size;
-    double numbers[7];
   };
 
   void take(const CsvRecord& record) {
-    Entry entry{record.line, {}, 0, 0, {}};
-    entry.message = problem(record, entry.numbers);
+    ZeldArguments arguments;
+    Entry entry{record.line, problem(record, &arguments)};
     if (entry.message.empty()) {
-      const std::string_view option = record.field(0);
-      entry.option_offset = options_.size();
-      entry.option_size = option.size();
-      options_.append(option.data(), option.size());
+      const std::string_view option = record.field(kOption);
+      arguments.option.assign(option.data(), option.size());
+      option_bytes_ += option.size();
+      calls_.push_back(std::move(arguments));
     }
     entries_.push_back(std::move(entry));
   }
 
   // Why the record cannot be evaluated (empty when it can), reading the
   // numbers on the way.
-  static std::string problem(const CsvRecord& record, double numbers[7]) {
+  static std::string problem(const CsvRecord& record, ZeldArguments* arguments) {
     switch (record.error) {
       case CsvError::kNone:
         break;
@@ -171,9 +170,9 @@ class Batch {
       return "expected " + std::to_string(kFieldCount) + " fields, found " +
              std::to_string(record.size());
     }
-    for (size_t j = 1; j < kFieldCount; ++j) {
-      if (!parse_number(record.c_str(j), record.field(j).size(), &numbers[j - 1])) {
-        return "field " + std::to_string(j + 1) + " (" + kFieldNames[j] +
+    for (int j = kLotSize; j <= kFraction; ++j) {
+      if (!parse_number(record.c_str(j), record.field(j).size(), &number(*arguments, j))) {
+        return "field " + std::to_string(j + 1) + " (" + kZeldArgumentNames[j] +
                ") is not a number: " + shown(record.field(j));
       }
     }
@@ -186,13 +185,6 @@ class Batch {
     if (outcome_.write_failed) return false;
     if (entries_.empty()) return true;
     const Clock::time_point start = Clock::now();
-    calls_.clear();
-    for (const Entry& entry : entries_) {
-      if (!entry.message.empty()) continue;
-      Call call{std::string_view(options_.data() + entry.option_offset, entry.option_size), {}};
-      std::memcpy(call.numbers, entry.numbers, sizeof call.numbers);
-      calls_.push_back(call);
-    }
     evaluations_.resize(calls_.size());
     if (!calls_.empty()) {
       session_.evaluate_run(function_, calls_.data(), calls_.size(), evaluations_.data());
@@ -205,7 +197,8 @@ class Batch {
     }
     outcome_.records += entries_.size();
     entries_.clear();
-    options_.clear();
+    calls_.clear();
+    option_bytes_ = 0;
     const Clock::time_point end = Clock::now();
     run_capacity_ = end - start < kRunTarget ? std::min(2 * run_capacity_, kMaxRunRecords)
                                              : std::max(run_capacity_ / 2, size_t{1});
@@ -262,9 +255,9 @@ class Batch {
   BatchOutcome outcome_;
   int read_error_ = 0;
 
-  std::vector<Entry> entries_;  // the run being gathered
-  std::string options_;         // their option texts, one after the other
-  std::vector<Call> calls_;
+  std::vector<Entry> entries_;        // the run being gathered
+  std::vector<ZeldArguments> calls_;  // the arguments of those that can be parsed
+  size_t option_bytes_ = 0;           // the size of their option texts
   std::vector<Evaluation> evaluations_;
   size_t run_capacity_ = 1;
   Clock::time_point last_flush_;

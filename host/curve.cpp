@@ -18,7 +18,6 @@ namespace qexhost {
 
 namespace {
 
-using svg::formatted;
 using svg::line;
 using svg::pixels;
 using svg::tick_step;
@@ -36,16 +35,18 @@ constexpr int kScanPoints = 16 * 40 + 1;
 // and, without evaluating, for every later p.
 class PlanEvaluator {
  public:
-  PlanEvaluator(Session& session, const std::string& name, const Plan& plan,
+  PlanEvaluator(Session& session, const std::string& name, const CurveRequest& request,
                 const CurveProgress& progress, int expected)
-      : session_(session), name_(name), plan_(plan), progress_(progress), expected_(expected) {}
+      : session_(session),
+        name_(name),
+        arguments_{request.option, request.plan, 0},
+        progress_(progress),
+        expected_(expected) {}
 
   double operator()(double p) {
     if (failed_) return std::numeric_limits<double>::quiet_NaN();
-    double numbers[7];
-    for (int j = 0; j < 6; ++j) numbers[j] = plan_.numbers[j];
-    numbers[6] = p;
-    const Evaluation evaluation = session_.evaluate(name_, plan_.option, numbers);
+    arguments_.p = p;
+    const Evaluation evaluation = session_.evaluate(name_, arguments_);
     ++done_;
     if (progress_) progress_(done_, expected_);
     if (evaluation.status == vorlanx::STATUS_OK) return evaluation.result;
@@ -70,7 +71,7 @@ class PlanEvaluator {
  private:
   Session& session_;
   const std::string& name_;
-  const Plan& plan_;
+  ZeldArguments arguments_;  // the plan's, at the p being evaluated
   const CurveProgress& progress_;
   int expected_;
   int done_ = 0;
@@ -111,14 +112,15 @@ Axes scaled_axes(const Curve& curve, bool marked) {
   return {x_low, x_high, tick_step(x_high - x_low), y_high, y_step};
 }
 
-// The title, the function and the plan in a font that fits kTitleWidth,
-// and under it the AOQL and its p.
-std::string titles(const Curve& curve, const std::string& name, const Plan& plan) {
-  const std::string plan_text =
-      xml_escaped(name + "(" + plan.option + "; N = " + shortest(plan.numbers[0]) +
-                  ", c1 = " + shortest(plan.numbers[1]) + ", r1 = " + shortest(plan.numbers[2]) +
-                  ", c2 = " + shortest(plan.numbers[3]) + ", n1 = " + shortest(plan.numbers[4]) +
-                  ", n2 = " + shortest(plan.numbers[5]) + ")");
+// The title, the function, the option and the plan in a font that fits
+// kTitleWidth, and under it the AOQL and its p.
+std::string titles(const Curve& curve, const std::string& name, const CurveRequest& request) {
+  std::string call = name + "(" + request.option + ";";
+  for (int j = kLotSize; j <= kN2; ++j) {
+    call += std::string(j == kLotSize ? " " : ", ") + kZeldArgumentNames[j] + " = " +
+            shortest(number(request.plan, j));
+  }
+  const std::string plan_text = xml_escaped(call + ")");
   const std::string title = "AOQ of " + plan_text;
   const double fitting = kTitleWidth / (kBoldCharacterWidth * title.size());
   const std::string centred = "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"";
@@ -238,7 +240,7 @@ Curve compute_curve(Session& session, const std::string& name, const CurveReques
                     const CurveProgress& progress) {
   Curve curve;
   // The search evaluates f twice before its first step and once per step.
-  PlanEvaluator aoq(session, name, request.plan, progress,
+  PlanEvaluator aoq(session, name, request, progress,
                     kScanPoints + kGoldenSectionCap + 2 + request.points);
 
   // 1. The scan, in increasing p.
@@ -284,12 +286,12 @@ std::string curve_csv(const Curve& curve) {
   return csv;
 }
 
-std::string curve_svg(const Curve& curve, const std::string& name, const Plan& plan) {
+std::string curve_svg(const Curve& curve, const std::string& name, const CurveRequest& request) {
   const bool marked =
       curve.p_aoql >= curve.points.front().p && curve.p_aoql <= curve.points.back().p;
   const Axes axes = scaled_axes(curve, marked);
-  return svg::document_start(kWidth, kHeight) + titles(curve, name, plan) + grid_and_ticks(axes) +
-         frame_and_axis_labels() + curve_path(curve, axes) +
+  return svg::document_start(kWidth, kHeight) + titles(curve, name, request) +
+         grid_and_ticks(axes) + frame_and_axis_labels() + curve_path(curve, axes) +
          (marked ? aoql_marker(curve, axes) : std::string()) + "</svg>\n";
 }
 

@@ -40,15 +40,10 @@ struct Maximum {
 // never evaluated at low or high themselves.
 Maximum golden_section_maximum(const std::function<double(double)>& f, double low, double high);
 
-// A plan for ZELD: the option text and N, c1, r1, c2, n1, n2, in that order.
-struct Plan {
-  std::string option;
-  double numbers[6] = {};
-};
-
-// What to draw: the p range, when given (from, to), and the number of grid
-// points (at least 2).
+// What to draw: ZELD's option and plan, the p range, when given (from,
+// to), and the number of grid points (at least 2).
 struct CurveRequest {
+  std::string option;
   Plan plan;
   bool from_given = false;
   double from = 0;
@@ -106,7 +101,7 @@ std::string curve_csv(const Curve& curve);
 // The SVG file: a plot of the AOQ against p: axes with ticks, tick labels
 // and axis labels, the curve as one polyline (class "curve"), the AOQL
 // marked by a point and dashed lines to the axes (when its p lies in the
-// plotted range), and the function and plan in the title.
-std::string curve_svg(const Curve& curve, const std::string& name, const Plan& plan);
+// plotted range), and the function, the option and the plan in the title.
+std::string curve_svg(const Curve& curve, const std::string& name, const CurveRequest& request);
 
 }  // namespace qexhost

@@ -185,25 +185,26 @@ void run_under_strict_word(State& s, void (*routine)(void* data, size_t i), void
 struct PreparedCall {
   std::unique_ptr<char[]> characters;
   vorlanx::CountedText text;
-  double values[vorlanx::kZeldArgumentCount - 1];
+  double values[kZeldNumberCount];
   vorlanx::ArgumentBlock block;
   double result;
   int32_t status;
 };
 
-void prepare(const Call& call, PreparedCall* p) {
-  const std::string_view option = call.option;
+void prepare(const ZeldArguments& call, PreparedCall* p) {
+  const std::string& option = call.option;
   const size_t length = option.size() < 0xFFFF ? option.size() : 0xFFFF;
   p->characters.reset(new char[length]);
   std::memcpy(p->characters.get(), option.data(), length);
   std::memset(&p->text, kFillByte, sizeof p->text);
   p->text.length = static_cast<uint16_t>(length);
   p->text.characters = p->characters.get();
-  std::memcpy(p->values, call.numbers, sizeof p->values);
+  for (int j = kLotSize; j <= kFraction; ++j) p->values[j - kLotSize] = number(call, j);
   std::memset(&p->block, kFillByte, sizeof p->block);
-  for (int j = 0; j < vorlanx::kZeldArgumentCount; ++j) {
+  for (int j = kOption; j <= kFraction; ++j) {
     p->block.arguments[j].flags = 0;
-    p->block.arguments[j].value = j == 0 ? static_cast<void*>(&p->text) : &p->values[j - 1];
+    p->block.arguments[j].value =
+        j == kOption ? static_cast<void*>(&p->text) : &p->values[j - kLotSize];
   }
   std::memcpy(&p->result, &kResultPrefillBits, sizeof p->result);
   p->status = kStatusMathError;
@@ -294,17 +295,14 @@ bool Host::run_strictly(void (*routine)(void*), void* data, uint16_t* control_wo
   return returned;
 }
 
-Evaluation Host::evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
-                          const double numbers[7]) {
-  Call call{option, {}};
-  std::memcpy(call.numbers, numbers, sizeof call.numbers);
+Evaluation Host::evaluate(vorlanx::EvaluationRoutine routine, const ZeldArguments& arguments) {
   Evaluation evaluation;
-  evaluate_run(routine, &call, 1, &evaluation);
+  evaluate_run(routine, &arguments, 1, &evaluation);
   return evaluation;
 }
 
-void Host::evaluate_run(vorlanx::EvaluationRoutine routine, const Call* calls, size_t count,
-                        Evaluation* evaluations) {
+void Host::evaluate_run(vorlanx::EvaluationRoutine routine, const ZeldArguments* calls,
+                        size_t count, Evaluation* evaluations) {
   std::unique_ptr<PreparedCall[]> prepared(new PreparedCall[count]);
   for (size_t i = 0; i < count; ++i) prepare(calls[i], &prepared[i]);
   struct Run {

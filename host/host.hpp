@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "host/zeld_arguments.hpp"
 #include "module/host_context.hpp"
 #include "module/host_records.hpp"
 
@@ -59,13 +59,6 @@ struct Evaluation {
   uint16_t control_word_after = 0;  // x87 control word the module left behind
 };
 
-// One evaluation of a run: the option text and the seven numbers (N, c1,
-// r1, c2, n1, n2, p).
-struct Call {
-  std::string_view option;
-  double numbers[7];
-};
-
 class Host {
  public:
   Host();
@@ -93,11 +86,10 @@ class Host {
   // module by other means while another host is alive.
   void activate();
 
-  // Evaluates `routine` with the option text and the seven numbers (N, c1,
-  // r1, c2, n1, n2, p) as a strict host does. The option's characters lie
-  // at the end of an allocation of exactly their length.
-  Evaluation evaluate(vorlanx::EvaluationRoutine routine, const std::string& option,
-                      const double numbers[7]);
+  // Evaluates `routine` with ZELD's arguments as a strict host does. The
+  // option's characters lie at the end of an allocation of exactly their
+  // length.
+  Evaluation evaluate(vorlanx::EvaluationRoutine routine, const ZeldArguments& arguments);
   // The same for each of `count` calls in turn, in one stretch under the
   // strict control word: the host's own word is loaded only before the
   // first call and after the last (a load that changes the exception masks
@@ -105,7 +97,7 @@ class Host {
   // (the strict word, no exception flag pending), and only integer code of
   // the host runs between the calls, so the evaluations are those that
   // evaluate gives one by one.
-  void evaluate_run(vorlanx::EvaluationRoutine routine, const Call* calls, size_t count,
+  void evaluate_run(vorlanx::EvaluationRoutine routine, const ZeldArguments* calls, size_t count,
                     Evaluation* evaluations);
   // The same with a block the caller filled (values, texts and flags bytes
   // placed as it likes); `result` is passed on as it is.

@@ -3,24 +3,9 @@
 
 #include <initializer_list>
 
-#include "kernels/x87.hpp"
-
 namespace qexhost {
 
 namespace {
-
-// The module's code runs under the strict word, as ZELD does, whatever the
-// process's own word (its precision control among them).
-class StrictWord {
- public:
-  StrictWord() : saved_(vorlanx::x87::store_control_word()) {
-    vorlanx::x87::load_control_word(vorlanx::x87::kStrictNearest);
-  }
-  ~StrictWord() { vorlanx::x87::load_control_word(saved_); }
-
- private:
-  uint16_t saved_;
-};
 
 // The share (N - m) P / (N - m p) of p times the AOQ's sum, and its slope,
 // for a sample of m items with acceptance probability P and slope dP/dp:
@@ -66,13 +51,13 @@ vorlanx::SamplingPlan single_sampling_plan(double lot_size, double n, double c) 
 }
 
 int32_t plan_measures(const vorlanx::SamplingPlan& plan, double p, PlanMeasures* out) {
-  const StrictWord strict;
+  const StrictControlWord strict;
   return measures_at(plan, p, out);
 }
 
 int32_t plan_measures_run(const vorlanx::SamplingPlan& plan, const double* ps, int count,
                           PlanMeasures* out, int* failed_at) {
-  const StrictWord strict;
+  const StrictControlWord strict;
   for (int i = 0; i < count; ++i) {
     const int32_t status = measures_at(plan, ps[i], &out[i]);
     if (status != 0) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kernels/x87.hpp"
 #include "plan/acceptance.hpp"
 
 namespace qexhost {
@@ -17,8 +18,26 @@ namespace qexhost {
 vorlanx::SamplingPlan single_sampling_plan(double lot_size, double n, double c);
 inline bool is_single(const vorlanx::SamplingPlan& plan) { return plan.n2 == 0; }
 
+// The strict control word (x87::kStrictNearest) while it lives, and the
+// caller's word again after: the module's code runs under it, as ZELD
+// does, whatever the process's own word (its precision control among them).
+class StrictControlWord {
+ public:
+  StrictControlWord() : saved_(vorlanx::x87::store_control_word()) {
+    vorlanx::x87::load_control_word(vorlanx::x87::kStrictNearest);
+  }
+  ~StrictControlWord() { vorlanx::x87::load_control_word(saved_); }
+  StrictControlWord(const StrictControlWord&) = delete;
+  StrictControlWord& operator=(const StrictControlWord&) = delete;
+
+ private:
+  uint16_t saved_;
+};
+
 constexpr int kReplaced = static_cast<int>(vorlanx::Replacement::kReplaced);
 constexpr int kNotReplaced = static_cast<int>(vorlanx::Replacement::kNotReplaced);
+// ZELD's option for kReplaced or kNotReplaced: "REP" or "NOREP".
+inline const char* option_name(int option) { return option == kReplaced ? "REP" : "NOREP"; }
 
 // At p, with the probabilities of plan/acceptance.hpp:
 //   pa = pa1 + pa2

@@ -13,7 +13,6 @@ namespace qexhost {
 
 namespace {
 
-using svg::formatted;
 using svg::line;
 using svg::pixels;
 

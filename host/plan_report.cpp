@@ -3,33 +3,21 @@
 #include "host/plan_report.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 
 #include "host/curve.hpp"
 #include "host/number_text.hpp"
+#include "host/rejection.hpp"
 
 namespace qexhost {
 
 namespace {
 
-constexpr const char* kDoubleNames[6] = {"N", "c1", "r1", "c2", "n1", "n2"};
 constexpr const char* kSingleNames[3] = {"N", "n", "c"};
 
 std::string argument_text(int index, const char* name, double value) {
   return "argument " + std::to_string(index + 1) + " (" + name + " = " + shortest(value) + ")";
 }
-
-std::string number(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-// Summary numbers: 12 significant digits, every p solved to 1e-12.
-std::string shown(double value) { return number("%.12g", value); }
-
-const char* option_name(int option) { return option == kReplaced ? "REP" : "NOREP"; }
 
 // What a solution's line says beyond its numbers.
 std::string unsettled(const Solution& solution) {
@@ -40,8 +28,14 @@ std::string unsettled(const Solution& solution) {
 
 }  // namespace
 
+std::string summary_number(double value) { return formatted("%.12g", value); }
+
+const char* const* plan_number_names(int count) {
+  return count == kPlanNumberCount ? kZeldArgumentNames + kLotSize : kSingleNames;
+}
+
 std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan* plan) {
-  const char* const* names = count == 6 ? kDoubleNames : kSingleNames;
+  const char* const* names = plan_number_names(count);
   for (int i = 0; i < count; ++i) {
     const double value = numbers[i];
     if (!std::isfinite(value)) return argument_text(i, names[i], value) + " is not a finite number";
@@ -57,33 +51,15 @@ std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan
     *plan = single_sampling_plan(lot, n, c);
     return "";
   }
-  const double lot = numbers[0], c1 = numbers[1], r1 = numbers[2], c2 = numbers[3], n1 = numbers[4],
-               n2 = numbers[5];
-  if (n1 + n2 > lot) return argument_text(0, "N", lot) + " is below n1 + n2 = " + shortest(n1 + n2);
-  if (r1 <= c1 + 1)
-    return argument_text(2, "r1", r1) + " is not above c1 + 1 = " + shortest(c1 + 1);
-  if (c2 < c1) return argument_text(3, "c2", c2) + " is below c1 = " + shortest(c1);
-  if (n1 < 1) return argument_text(4, "n1", n1) + " is below 1";
-  if (n2 < 1) return argument_text(5, "n2", n2) + " is below 1";
-  *plan = {lot, c1, r1, c2, n1, n2};
-  return "";
-}
-
-std::string zeld_refusal(const vorlanx::SamplingPlan& plan) {
-  if (is_single(plan)) return "";
-  switch (vorlanx::zeld_sums_domain(plan)) {
-    case vorlanx::SumsDomain::kApply:
-      return "";
-    case vorlanx::SumsDomain::kC1NotBelowN1:
-      return "c1 = " + shortest(plan.c1) + " is not below n1 = " + shortest(plan.n1);
-    case vorlanx::SumsDomain::kR1AboveC2:
-      return "r1 - 1 = " + shortest(plan.r1 - 1) + " is above c2 = " + shortest(plan.c2);
-    case vorlanx::SumsDomain::kC2BeyondSecondSample:
-      return "c2 - c1 - 1 = " + shortest(plan.c2 - plan.c1 - 1) +
-             " is not below n2 = " + shortest(plan.n2);
-    case vorlanx::SumsDomain::kShapeAboveLimit:
-      return "a second-sample shape exceeds 2147483647";
+  // ZELD's checks of the plan's consistency, the plan's numbers being
+  // arguments 1 to 6 here.
+  const Plan given{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
+  const Rejection inconsistency = plan_inconsistency(given);
+  if (!inconsistency.reason.empty()) {
+    const int i = inconsistency.argument - kLotSize;
+    return argument_text(i, names[i], numbers[i]) + " " + inconsistency.reason;
   }
+  *plan = sampling_plan(given);
   return "";
 }
 
@@ -188,27 +164,29 @@ std::string report_summary(const ReportRequest& request, const Report& report) {
                        : pa == 0.50 && i == 1 ? " (indifference quality)"
                        : pa == 0.10 && i == 2 ? " (consumer's quality, LTPD)"
                                               : "";
-    text += "  Pa " + shown(pa) + role + ": ";
+    text += "  Pa " + shortest(pa) + role + ": ";
     text += point.outcome == Solution::kNone ? "none, every lot is accepted"
-                                             : "p = " + shown(point.p) + unsettled(point);
+                                             : "p = " + summary_number(point.p) + unsettled(point);
     text += "\n";
   }
   for (const int option : {kReplaced, kNotReplaced}) {
     const Solution& limit = report.aoql[option];
     text += std::string("AOQL ") + option_name(option) + (option == kReplaced ? ":   " : ": ") +
-            shown(limit.at.aoq[option]) + " at p = " + shown(limit.p) + unsettled(limit) + "\n";
+            summary_number(limit.at.aoq[option]) + " at p = " + summary_number(limit.p) +
+            unsettled(limit) + "\n";
   }
   if (report.largest_asn.outcome == Solution::kNone) {
     text += "ASN: " + shortest(plan.n1) + " at every p\n";
   } else {
-    text += "largest ASN: " + shown(report.largest_asn.at.asn) +
-            " at p = " + shown(report.largest_asn.p) + "\n";
+    text += "largest ASN: " + summary_number(report.largest_asn.at.asn) +
+            " at p = " + summary_number(report.largest_asn.p) + "\n";
   }
   if (request.process_average_given) {
     const PlanMeasures& m = report.at_process_average;
-    text += "at the process average p = " + shown(m.p) + ": Pa " + shown(m.pa) + ", ASN " +
-            shown(m.asn) + " (curtailed " + shown(m.asn_curtailed) + "), ATI " + shown(m.ati) +
-            ", AOQ REP " + shown(m.aoq[kReplaced]) + ", NOREP " + shown(m.aoq[kNotReplaced]) + "\n";
+    text += "at the process average p = " + shortest(m.p) + ": Pa " + summary_number(m.pa) +
+            ", ASN " + summary_number(m.asn) + " (curtailed " + summary_number(m.asn_curtailed) +
+            "), ATI " + summary_number(m.ati) + ", AOQ REP " + summary_number(m.aoq[kReplaced]) +
+            ", NOREP " + summary_number(m.aoq[kNotReplaced]) + "\n";
   }
   return text;
 }

@@ -35,11 +35,9 @@ struct ReportRequest {
 // be a finite whole number, not negative, with n1 + n2 <= N, r1 >= c1 + 2,
 // c2 >= c1, n1 >= 1 and n2 >= 1 (n <= N, n >= 1 for a single plan).
 std::string plan_problem(const double* numbers, int count, vorlanx::SamplingPlan* plan);
-
-// For a double plan whose sums ZELD does not take (plan/acceptance.hpp,
-// zeld_sums_domain), why, e.g. "c1 = 5 is not below n1 = 5"; empty
-// otherwise and for a single plan.
-std::string zeld_refusal(const vorlanx::SamplingPlan& plan);
+// The names of those numbers, `count` of them: ZELD's (kZeldArgumentNames)
+// for a double plan, N n c for a single one.
+const char* const* plan_number_names(int count);
 
 struct Report {
   // false: an evaluation failed, with the module's status at p; nothing
@@ -61,6 +59,12 @@ struct Report {
 // 0 to the first of curve's scan points (aoql_scan_points) beyond the AOQL
 // (replaced) whose AOQ is below kCurveEndFraction of it, or 1.
 Report compute_report(const ReportRequest& request);
+
+// A computed number of the summary: 12 significant digits (%.12g), every
+// p being solved to 1e-12. The request's own numbers (a Pa of the risk
+// points, the process average) are named as given, shortest() reading
+// back as the same double.
+std::string summary_number(double value);
 
 // The plan in words, e.g. "double sampling in lots of N = 1000: ...".
 std::string plan_in_words(const vorlanx::SamplingPlan& plan);

@@ -10,7 +10,6 @@
 
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
-#include "kernels/x87.hpp"
 
 namespace qexhost {
 
@@ -172,6 +171,14 @@ Solution average_outgoing_quality_limit(const vorlanx::SamplingPlan& plan, int o
   Evaluations evaluations(plan, &solution);
   std::vector<Point> points(2);
   if (!evaluations.at(0.0, &points[0].at) || !evaluations.at(1.0, &points[1].at)) return solution;
+  if (plan.lot_size == plan.n1) {
+    // The first sample is the whole lot: nothing escapes, the AOQ is 0 at
+    // every p, and its maximum is taken at p = 0.
+    solution.outcome = Solution::kSolved;
+    solution.p = 0.0;
+    solution.at = points[0].at;
+    return solution;
+  }
   double best = 0;
   size_t best_index = 0;
   auto consider = [&](size_t i) {
@@ -240,14 +247,12 @@ Solution largest_average_sample_number(const vorlanx::SamplingPlan& plan) {
   Evaluations evaluations(plan, &solution);
   double p = 1.0;
   if (plan.r1 <= plan.n1) {
-    const uint16_t saved = vorlanx::x87::store_control_word();
-    vorlanx::x87::load_control_word(vorlanx::x87::kStrictNearest);
+    const StrictControlWord strict;
     using vorlanx::log_gamma;
     const long double log_odds = ((log_gamma(plan.r1) + log_gamma(plan.n1 - plan.r1 + 1.0)) -
                                   (log_gamma(plan.c1 + 1.0) + log_gamma(plan.n1 - plan.c1))) /
                                  (plan.r1 - 1.0 - plan.c1);
     p = static_cast<double>(1.0L / (1.0L + vorlanx::exponential(static_cast<double>(-log_odds))));
-    vorlanx::x87::load_control_word(saved);
   }
   if (!evaluations.at(p, &solution.at)) return solution;
   solution.outcome = Solution::kSolved;

@@ -54,7 +54,9 @@ Solution quality_at_acceptance(const vorlanx::SamplingPlan& plan, double pa);
 // is split at its geometric middle (its arithmetic one against p = 1)
 // until it is pruned or no wider than a ratio kSplitRatio, the resolution
 // below which an interval whose slope keeps its sign is taken to hold no
-// maximum. The AOQL of a plan that accepts every lot can lie at p = 1.
+// maximum. The AOQL of a plan that accepts every lot can lie at p = 1;
+// that of a plan whose first sample is the whole lot (a single plan with
+// n = N) is 0, at p = 0.
 constexpr double kSplitRatio = 1.0625;
 Solution average_outgoing_quality_limit(const vorlanx::SamplingPlan& plan, int option);
 

@@ -7,10 +7,14 @@
 // evaluates NAME on a grid of p (host/curve.hpp), prints "AOQL A at p P" and
 // writes the curve as CSV and as an SVG plot when asked, all files or none;
 // when an evaluation fails it prints what call prints and writes no file. An
-// evaluation left through the math-error service has the status -1.
+// evaluation left through the math-error service has the status -1. report
+// and design (host/plan_report.hpp, host/design_command.hpp) run on the
+// module's code linked in.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +24,13 @@
 #include "host/atomic_file.hpp"
 #include "host/batch.hpp"
 #include "host/curve.hpp"
+#include "host/design_command.hpp"
 #include "host/number_text.hpp"
+#include "host/parallel.hpp"
 #include "host/plan_report.hpp"
 #include "host/rejection.hpp"
 #include "host/session.hpp"
+#include "host/zeld_arguments.hpp"
 #include "module/registration.hpp"
 
 #if defined(_WIN32)
@@ -38,22 +45,20 @@ namespace {
 
 // The exit statuses, as the usage states them.
 constexpr int kExitDone = 0;
-constexpr int kExitMissing = 1;  // no result (call, curve), a record not parsed (batch)
+constexpr int kExitMissing =
+    1;  // no result (call, curve, report, design), a record not parsed (batch)
 constexpr int kExitUsage = 2;
 constexpr int kExitIo = 3;
 constexpr int kExitModule = 4;
+constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as a shell reports a program it stopped
 
-constexpr int kNumberCount = 7;                 // N, c1, r1, c2, n1, n2, p
-constexpr int kPlanNumbers = kNumberCount - 1;  // all but p
 constexpr int kMinCurvePoints = 2;
 constexpr int kMaxCurvePoints = 1000000;
 constexpr size_t kOutputBuffer = size_t{1} << 16;
 const char* const kBatchFunction = "ZELD";
-const char* const kArgumentNames[1 + kNumberCount] = {"option", "N",  "c1", "r1",
-                                                      "c2",     "n1", "n2", "p"};
 
-// A curve shows its progress on a terminal once it has run this long;
-// QEXHOST_PROGRESS_AFTER (seconds) sets another delay.
+// A curve or a design shows its progress on a terminal once it has run
+// this long; QEXHOST_PROGRESS_AFTER (seconds) sets another delay.
 constexpr double kProgressDelay = 1.0;
 constexpr std::chrono::milliseconds kProgressInterval{250};
 
@@ -71,6 +76,13 @@ const char kUsage[] =
     "               [--points K] [--csv FILE] [--svg FILE]\n"
     "       qexhost report PLAN [--process-average P] [--pa LIST]\n"
     "               [--p LIST | --from P --to P --points K] [--csv FILE] [--svg FILE]\n"
+    "       qexhost design aoql --lot N --process-average P --aoql L [--option REP|NOREP]\n"
+    "               [SPACE] [OUTPUT]\n"
+    "       qexhost design ltpd --lot N --process-average P --ltpd PT [--consumer-risk B]\n"
+    "               [SPACE] [OUTPUT]\n"
+    "       qexhost design risks --p1 P1 --alpha A --p2 P2 --beta B [--lot N] [SPACE] [OUTPUT]\n"
+    "               SPACE: [--n2-ratio K[,K...]] [--max-c2 C] [--free-r1]\n"
+    "               OUTPUT: [--top K] [--csv FILE] [--report-csv FILE] [--report-svg FILE]\n"
     "       qexhost --help\n"
     "\n"
     "--module PATH  the module file (default: the one beside qexhost); a bare\n"
@@ -96,10 +108,23 @@ const char kUsage[] =
     "               p,pa1,pa2,pa,asn,asn_curtailed,ati,aoq_rep,aoq_norep, --svg\n"
     "               the OC, ASN, AOQ and ATI plots (all files or none); the\n"
     "               module's code is linked in, no module file is loaded\n"
+    "design         the plan of least ATI at the process average with an AOQL\n"
+    "               (aoql) or a Pa at the LTPD (ltpd) within the bound, or of\n"
+    "               least ASN at P1 with Pa(P1) >= 1 - A and Pa(P2) <= B\n"
+    "               (risks), for the lot N, exactly over the space: double\n"
+    "               plans with n2 = k n1 (--n2-ratio, default 1,2), 0 <= c1 <\n"
+    "               c2 <= --max-c2 (default 20), r1 = c2 + 1 (--free-r1: every\n"
+    "               r1 from c1 + 2), n1 + n2 <= N; single plans with c <=\n"
+    "               --max-c2; the best double and single plan side by side;\n"
+    "               --top the plans of each kind in the CSV (default 5), --csv\n"
+    "               stages,N,n1,c1,r1,n2,c2,objective,constraint,\n"
+    "               --report-csv and --report-svg the chosen plan's report (all\n"
+    "               files or none); probabilities strictly between 0 and 1,\n"
+    "               --consumer-risk 0.10 by default, --option REP by default\n"
     "\n"
-    "exit status: 0 done; 1 no result (call, curve, report) or some record that cannot\n"
-    "be parsed (batch); 2 usage error; 3 reading or writing failed; 4 the\n"
-    "module cannot be loaded or used\n";
+    "exit status: 0 done; 1 no result (call, curve, report, design) or some record\n"
+    "that cannot be parsed (batch); 2 usage error; 3 reading or writing failed; 4\n"
+    "the module cannot be loaded or used; 130 a design stopped by Ctrl-C\n";
 
 int usage_error(const std::string& message) {
   if (!message.empty()) std::fprintf(stderr, "qexhost: %s\n", message.c_str());
@@ -124,7 +149,7 @@ std::string default_module_path() {
 
 // An option text and seven numbers: the arguments that Host::evaluate passes.
 bool takes_zeld_arguments(const qexhost::RegisteredFunction& function) {
-  if (function.argument_count != 1 + kNumberCount) return false;
+  if (function.argument_count != vorlanx::kZeldArgumentCount) return false;
   for (int j = 0; j < function.argument_count; ++j) {
     const uint32_t kind = j == 0 ? vorlanx::kArgumentKindText : vorlanx::kArgumentKindNumber;
     if (function.argument_kinds[j] != kind) return false;
@@ -179,14 +204,15 @@ int describe(const qexhost::Session& session) {
   return kExitDone;
 }
 
-// The numbers of a command line, arguments `first` on of the function
-// (numbered from 0, the option being 0); false with a message for one that
-// is not a number.
-bool parse_numbers(char** arguments, int count, int first, double* numbers) {
-  for (int j = 0; j < count; ++j) {
-    if (!qexhost::parse_number(arguments[j], &numbers[j])) {
-      usage_error("argument " + std::to_string(first + j + 1) + " (" + kArgumentNames[first + j] +
-                  ") is not a number: \"" + arguments[j] + "\"");
+// The numbers of a command line, texts[0] N and on up to argument `last`
+// (qexhost::kN2 or qexhost::kFraction), into *arguments; false with a
+// message for one that is not a number.
+bool parse_numbers(char** texts, int last, qexhost::ZeldArguments* arguments) {
+  for (int j = qexhost::kLotSize; j <= last; ++j) {
+    const char* const text = texts[j - qexhost::kLotSize];
+    if (!qexhost::parse_number(text, &qexhost::number(*arguments, j))) {
+      usage_error("argument " + std::to_string(j + 1) + " (" + qexhost::kZeldArgumentNames[j] +
+                  ") is not a number: \"" + text + "\"");
       return false;
     }
   }
@@ -196,7 +222,7 @@ bool parse_numbers(char** arguments, int count, int first, double* numbers) {
 // Prints a failed evaluation (a math error, or why the result is missing)
 // and gives its exit status.
 int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host,
-                   const std::string& option, const double numbers[kNumberCount]) {
+                   const qexhost::ZeldArguments& arguments) {
   if (evaluation.math_error) {
     const vorlanx::MathErrorRecord& record = host.log().last_math_error;
     std::printf("math error kind=%d routine=%s operand_1=%s operand_2=%s\n",
@@ -206,21 +232,48 @@ int report_failure(const qexhost::Evaluation& evaluation, qexhost::Host& host,
                 qexhost::format_double(record.operand_2).c_str());
     return kExitMissing;
   }
-  std::printf("%s\n", qexhost::missing_line(evaluation, option, numbers).c_str());
+  std::printf("%s\n", qexhost::missing_line(evaluation, arguments).c_str());
   return kExitMissing;
 }
 
 int call(qexhost::Session& session, qexhost::Host& host, char** arguments) {
   const std::string name = arguments[0];
   if (callable(session, name) == nullptr) return kExitUsage;
-  double numbers[kNumberCount];
-  if (!parse_numbers(arguments + 2, kNumberCount, 1, numbers)) return kExitUsage;
-  const qexhost::Evaluation evaluation = session.evaluate(name, arguments[1], numbers);
-  if (evaluation.status != vorlanx::STATUS_OK) {
-    return report_failure(evaluation, host, arguments[1], numbers);
-  }
+  qexhost::ZeldArguments zeld{arguments[1], {}, 0};
+  if (!parse_numbers(arguments + 2, qexhost::kFraction, &zeld)) return kExitUsage;
+  const qexhost::Evaluation evaluation = session.evaluate(name, zeld);
+  if (evaluation.status != vorlanx::STATUS_OK) return report_failure(evaluation, host, zeld);
   std::printf("%s\n", qexhost::format_double(evaluation.result).c_str());
   return kExitDone;
+}
+
+// Writes the files, all or none (host/atomic_file.hpp): kExitDone, or
+// kExitIo with a message naming the file that cannot be written.
+int write_all_or_none(const std::vector<qexhost::FileContents>& files) {
+  std::string error;
+  if (!qexhost::write_files(files, &error)) {
+    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
+    return kExitIo;
+  }
+  return kExitDone;
+}
+
+// A grid's --points: a whole number from kMinCurvePoints to
+// kMaxCurvePoints, as kPointsTaken says.
+const char* const kPointsTaken = "a whole number from 2 to 1000000";
+bool point_count(double number) {
+  return number >= kMinCurvePoints && number <= kMaxCurvePoints && number == std::floor(number);
+}
+
+// false with a message where --from and --to are both given and --from is
+// not below --to.
+bool ends_in_order(bool from_given, double from, bool to_given, double to) {
+  if (from_given && to_given && !(from < to)) {
+    usage_error("--from (" + qexhost::shortest(from) + ") must be below --to (" +
+                qexhost::shortest(to) + ")");
+    return false;
+  }
+  return true;
 }
 
 // The curve's options; false with a message naming the option and what it
@@ -240,7 +293,7 @@ bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
                   "\" (it takes --from, --to, --points, --csv, --svg)");
       return false;
     }
-    const char* const takes = option == "--points" ? "a whole number from 2 to 1000000"
+    const char* const takes = option == "--points"                     ? kPointsTaken
                               : option == "--csv" || option == "--svg" ? "a file name"
                                                                        : "a finite number";
     if (j + 1 >= count || arguments[j + 1][0] == '\0') {
@@ -255,8 +308,7 @@ bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
     } else if (option == "--svg") {
       options->svg_path = value;
     } else if (!numeric || !std::isfinite(number) ||
-               (option == "--points" && !(number >= kMinCurvePoints && number <= kMaxCurvePoints &&
-                                          number == std::floor(number)))) {
+               (option == "--points" && !point_count(number))) {
       usage_error(option + " takes " + takes + ", not \"" + value + "\"");
       return false;
     } else if (option == "--from") {
@@ -270,20 +322,16 @@ bool parse_curve_options(char** arguments, int count, CurveOptions* options) {
     }
   }
   const qexhost::CurveRequest& request = options->request;
-  if (request.from_given && request.to_given && !(request.from < request.to)) {
-    usage_error("--from (" + qexhost::shortest(request.from) + ") must be below --to (" +
-                qexhost::shortest(request.to) + ")");
-    return false;
-  }
-  return true;
+  return ends_in_order(request.from_given, request.from, request.to_given, request.to);
 }
 
-// Shows how far a curve has come, on standard error when it is a terminal,
-// once the curve has run for the delay, at most every kProgressInterval,
-// and clears the line at the end.
-class CurveProgressLine {
+// Shows how far a command has come (`done` of `expected` units), on
+// standard error when it is a terminal, once the command has run for the
+// delay, at most every kProgressInterval, and clears the line at the end.
+class ProgressLine {
  public:
-  CurveProgressLine() : start_(std::chrono::steady_clock::now()) {
+  ProgressLine(const char* command, const char* units)
+      : command_(command), units_(units), start_(std::chrono::steady_clock::now()) {
 #if defined(_WIN32)
     shown_ = _isatty(_fileno(stderr)) != 0;
 #else
@@ -298,8 +346,8 @@ class CurveProgressLine {
     }
     last_ = start_ - kProgressInterval;
   }
-  ~CurveProgressLine() {
-    if (written_) std::fprintf(stderr, "\r%40s\r", "");
+  ~ProgressLine() {
+    if (written_) std::fprintf(stderr, "\r%*s\r", width_, "");
   }
 
   void operator()(int done, int expected) {
@@ -308,11 +356,15 @@ class CurveProgressLine {
     if (now - start_ < delay_ || now - last_ < kProgressInterval) return;
     last_ = now;
     written_ = true;
-    std::fprintf(stderr, "\rqexhost: curve: %3d %% (%d of %d evaluations)", done * 100 / expected,
-                 done, expected);
+    const int width = std::fprintf(stderr, "\rqexhost: %s: %3d %% (%d of %d %s)", command_,
+                                   done * 100 / expected, done, expected, units_);
+    if (width > width_) width_ = width;
   }
 
  private:
+  const char* const command_;
+  const char* const units_;
+  int width_ = 0;
   bool shown_ = false;
   bool written_ = false;
   std::chrono::steady_clock::time_point start_, last_;
@@ -322,27 +374,27 @@ class CurveProgressLine {
 // arguments: NAME OPTION N c1 r1 c2 n1 n2, then the options, `count` in all.
 int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int count) {
   const std::string name = arguments[0];
+  qexhost::ZeldArguments zeld{arguments[1], {}, 0};
+  if (!parse_numbers(arguments + 2, qexhost::kN2, &zeld)) return kExitUsage;
+  const int first_option = 2 + qexhost::kPlanNumberCount;
   CurveOptions options;
-  options.request.plan.option = arguments[1];
-  qexhost::Plan& plan = options.request.plan;
-  if (!parse_numbers(arguments + 2, kPlanNumbers, 1, plan.numbers)) return kExitUsage;
-  if (!parse_curve_options(arguments + 2 + kPlanNumbers, count - 2 - kPlanNumbers, &options)) {
+  if (!parse_curve_options(arguments + first_option, count - first_option, &options)) {
     return kExitUsage;
   }
+  options.request.option = zeld.option;
+  options.request.plan = zeld.plan;
   if (callable(session, name) == nullptr) return kExitUsage;
   qexhost::Curve result;
   {
-    CurveProgressLine progress;
+    ProgressLine progress("curve", "evaluations");
     result = qexhost::compute_curve(session, name, options.request,
                                     [&](int done, int expected) { progress(done, expected); });
   }
   if (!result.ok) {
     std::fprintf(stderr, "qexhost: %s fails at p = %s\n", name.c_str(),
                  qexhost::shortest(result.failure_p).c_str());
-    double numbers[kNumberCount];
-    std::memcpy(numbers, plan.numbers, sizeof plan.numbers);
-    numbers[kPlanNumbers] = result.failure_p;
-    return report_failure(result.failure, host, plan.option, numbers);
+    zeld.p = result.failure_p;
+    return report_failure(result.failure, host, zeld);
   }
   if (!result.converged) {
     std::fprintf(stderr, "qexhost: the AOQL search stopped after %d steps\n",
@@ -357,14 +409,9 @@ int curve(qexhost::Session& session, qexhost::Host& host, char** arguments, int 
   std::vector<qexhost::FileContents> files;
   if (!options.csv_path.empty()) files.push_back({options.csv_path, qexhost::curve_csv(result)});
   if (!options.svg_path.empty()) {
-    files.push_back({options.svg_path, qexhost::curve_svg(result, name, plan)});
+    files.push_back({options.svg_path, qexhost::curve_svg(result, name, options.request)});
   }
-  std::string error;
-  if (!qexhost::write_files(files, &error)) {
-    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
-    return kExitIo;
-  }
-  return kExitDone;
+  return write_all_or_none(files);
 }
 
 // A comma-separated list of numbers, each within [low, high] (open where
@@ -401,7 +448,7 @@ bool parse_report_options(char** arguments, int count, ReportOptions* options) {
                             ? "a number from 0 to 1"
                         : option == "--pa"     ? "numbers between 0 and 1, comma-separated"
                         : option == "--p"      ? "numbers from 0 to 1, comma-separated"
-                        : option == "--points" ? "a whole number from 2 to 1000000"
+                        : option == "--points" ? kPointsTaken
                         : option == "--csv" || option == "--svg" ? "a file name"
                                                                  : nullptr;
     if (takes == nullptr) {
@@ -427,8 +474,7 @@ bool parse_report_options(char** arguments, int count, ReportOptions* options) {
     } else if (option == "--p") {
       good = parse_list(value, 0, 1, false, &request.ps);
     } else if (option == "--points") {
-      good = qexhost::parse_number(value, &number) && number >= kMinCurvePoints &&
-             number <= kMaxCurvePoints && number == std::floor(number);
+      good = qexhost::parse_number(value, &number) && point_count(number);
       request.points = static_cast<int>(good ? number : 0);
       grid_given = true;
     } else if (!probability) {
@@ -452,12 +498,7 @@ bool parse_report_options(char** arguments, int count, ReportOptions* options) {
     usage_error("--p gives the table's p itself: it takes no --from, --to or --points");
     return false;
   }
-  if (request.from_given && request.to_given && !(request.from < request.to)) {
-    usage_error("--from (" + qexhost::shortest(request.from) + ") must be below --to (" +
-                qexhost::shortest(request.to) + ")");
-    return false;
-  }
-  return true;
+  return ends_in_order(request.from_given, request.from, request.to_given, request.to);
 }
 
 // arguments: PLAN (six numbers or three), then the options, `count` in all.
@@ -468,9 +509,8 @@ int report(char** arguments, int count) {
     return usage_error(
         "report takes N c1 r1 c2 n1 n2 (a double plan) or N n c (a single plan), then options");
   }
-  const char* const names[6] = {
-      "N", plan_count == 6 ? "c1" : "n", plan_count == 6 ? "r1" : "c", "c2", "n1", "n2"};
-  double numbers[6];
+  const char* const* names = qexhost::plan_number_names(plan_count);
+  double numbers[qexhost::kPlanNumberCount];
   for (int j = 0; j < plan_count; ++j) {
     if (!qexhost::parse_number(arguments[j], &numbers[j])) {
       return usage_error("argument " + std::to_string(j + 1) + " (" + names[j] +
@@ -505,12 +545,80 @@ int report(char** arguments, int count) {
   if (!options.svg_path.empty()) {
     files.push_back({options.svg_path, qexhost::report_svg(request, result)});
   }
-  std::string error;
-  if (!qexhost::write_files(files, &error)) {
-    std::fprintf(stderr, "qexhost: cannot write %s; no file written\n", error.c_str());
-    return kExitIo;
+  return write_all_or_none(files);
+}
+
+// Set by Ctrl-C while a design searches: the search stops soon after.
+std::atomic<bool> interrupted{false};
+extern "C" void on_interrupt(int) { interrupted = true; }
+
+// Ctrl-C stops the design instead of the process while this lives.
+class InterruptHandler {
+ public:
+  InterruptHandler() : previous_(std::signal(SIGINT, on_interrupt)) {}
+  ~InterruptHandler() { std::signal(SIGINT, previous_); }
+
+ private:
+  void (*previous_)(int);
+};
+
+// arguments: PROBLEM, then the options, `count` in all.
+int design(char** arguments, int count) {
+  qexhost::DesignRequest request;
+  const std::string problem = qexhost::design_request(arguments, count, &request);
+  if (!problem.empty()) return usage_error(problem);
+  qexhost::DesignResult result;
+  {
+    const InterruptHandler handler;
+    ProgressLine progress("design", "plan families");
+    qexhost::DesignControl control;
+    control.threads = qexhost::available_threads();
+    control.stop = &interrupted;
+    control.progress = [&](int done, int total) { progress(done, total); };
+    result = qexhost::design_plans(request.problem, request.space, request.top, control);
   }
-  return kExitDone;
+  if (result.interrupted) {
+    std::fprintf(stderr, "qexhost: design stopped by Ctrl-C; no file written\n");
+    return kExitInterrupted;
+  }
+  if (result.failed) {
+    const qexhost::Plan plan = qexhost::zeld_plan(result.failed_plan);
+    std::string text;
+    for (int j = qexhost::kLotSize; j <= qexhost::kN2; ++j) {
+      text += " " + qexhost::shortest(qexhost::number(plan, j));
+    }
+    std::printf(result.failed_status == 0
+                    ? "no result: the AOQL of the plan N c1 r1 c2 n1 n2 =%s is not settled after "
+                      "%d evaluations\n"
+                    : "no result: the sums of the plan N c1 r1 c2 n1 n2 =%s fail at p = %s "
+                      "(incomplete beta status %d)\n",
+                text.c_str(), result.failed_status == 0 ? qexhost::kSolveCap : 0,
+                qexhost::shortest(result.failed_p).c_str(), static_cast<int>(result.failed_status));
+    return kExitMissing;
+  }
+  std::fputs(qexhost::design_summary(request, result).c_str(), stdout);
+  if (!qexhost::design_answered(result)) return kExitMissing;
+  std::vector<qexhost::FileContents> files;
+  if (!request.csv_path.empty()) {
+    files.push_back({request.csv_path, qexhost::design_csv(request, result)});
+  }
+  if (!request.report_csv_path.empty() || !request.report_svg_path.empty()) {
+    const qexhost::ReportRequest report_request = qexhost::design_report_request(request, result);
+    const qexhost::Report report = qexhost::compute_report(report_request);
+    if (!report.ok) {
+      std::printf("no report: the chosen plan's sums fail at p = %s (incomplete beta status %d)\n",
+                  qexhost::shortest(report.failure_p).c_str(),
+                  static_cast<int>(report.failure_status));
+      return kExitMissing;
+    }
+    if (!request.report_csv_path.empty()) {
+      files.push_back({request.report_csv_path, qexhost::report_csv(report)});
+    }
+    if (!request.report_svg_path.empty()) {
+      files.push_back({request.report_svg_path, qexhost::report_svg(report_request, report)});
+    }
+  }
+  return write_all_or_none(files);
 }
 
 int batch(qexhost::Session& session) {
@@ -553,13 +661,14 @@ int finish(int status) {
 // runs; empty when it is.
 std::string command_problem(const std::string& command, int remaining) {
   if (command != "describe" && command != "call" && command != "batch" && command != "curve" &&
-      command != "report") {
+      command != "report" && command != "design") {
     return "unknown command \"" + command + "\"";
   }
   const bool counted = (command == "describe" && remaining == 0) ||
-                       (command == "call" && remaining == 2 + kNumberCount) ||
+                       (command == "call" && remaining == 1 + vorlanx::kZeldArgumentCount) ||
                        (command == "batch" && remaining == 0) ||
-                       (command == "curve" && remaining >= 2 + kPlanNumbers) || command == "report";
+                       (command == "curve" && remaining >= 2 + qexhost::kPlanNumberCount) ||
+                       command == "report" || command == "design";
   if (counted) return "";
   if (command == "describe" || command == "batch") return command + " takes no arguments";
   return command == "call" ? "call takes NAME OPTION N c1 r1 c2 n1 n2 p"
@@ -592,8 +701,10 @@ int run(int argc, char** argv) {
   const std::string problem = command_problem(command, remaining);
   if (!problem.empty()) return usage_error(problem);
 
-  // The report runs on the module's code linked in: no module file.
+  // The report and the design run on the module's code linked in: no module
+  // file.
   if (command == "report") return report(argv + next, remaining);
+  if (command == "design") return design(argv + next, remaining);
 
   qexhost::Host host;
   qexhost::Session session(host);

@@ -180,12 +180,11 @@ const RegisteredFunction& registered(const Session& session, const std::string& 
 
 }  // namespace
 
-Evaluation Session::evaluate(const std::string& name, const std::string& option,
-                             const double numbers[7]) {
-  return host_.evaluate(registered(*this, name).entry, option, numbers);
+Evaluation Session::evaluate(const std::string& name, const ZeldArguments& arguments) {
+  return host_.evaluate(registered(*this, name).entry, arguments);
 }
 
-void Session::evaluate_run(const std::string& name, const Call* calls, size_t count,
+void Session::evaluate_run(const std::string& name, const ZeldArguments* calls, size_t count,
                            Evaluation* evaluations) {
   host_.evaluate_run(registered(*this, name).entry, calls, count, evaluations);
 }

@@ -34,8 +34,8 @@ class Session {
   const std::vector<RegisteredFunction>& functions() const { return functions_; }
   const RegisteredFunction* find(const std::string& name) const;
   // `name` must be registered (see find), with the arguments of ZELD.
-  Evaluation evaluate(const std::string& name, const std::string& option, const double numbers[7]);
-  void evaluate_run(const std::string& name, const Call* calls, size_t count,
+  Evaluation evaluate(const std::string& name, const ZeldArguments& arguments);
+  void evaluate_run(const std::string& name, const ZeldArguments* calls, size_t count,
                     Evaluation* evaluations);
 
  private:

@@ -2,16 +2,11 @@
 #include "host/svg.hpp"
 
 #include <cmath>
-#include <cstdio>
+
+#include "host/number_text.hpp"
 
 namespace qexhost {
 namespace svg {
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 std::string xml_escaped(const std::string& text) {
   std::string out;

@@ -1,5 +1,6 @@
-// What the SVG plots of qexhost share: numbers and text as the files write
-// them, lines, the document's start, and tick steps and values for an axis.
+// What the SVG plots of qexhost share: coordinates and text as the files
+// write them, lines, the document's start, and tick steps and values for an
+// axis.
 #pragma once
 
 #include <string>
@@ -8,8 +9,6 @@
 namespace qexhost {
 namespace svg {
 
-// printf's form of one number, e.g. formatted("%.5g", x).
-std::string formatted(const char* format, double value);
 // The text with &, <, > and " escaped for XML.
 std::string xml_escaped(const std::string& text);
 // A coordinate as the files write it (two decimals).

@@ -2,6 +2,7 @@
 #include "normal/log_normal_tails.hpp"
 
 #include "kernels/constants.hpp"
+#include "kernels/double_bits.hpp"
 #include "kernels/double_range.hpp"
 #include "kernels/error_function.hpp"
 #include "kernels/exponential.hpp"
@@ -18,6 +19,24 @@ constexpr double kFractionThreshold = 5.0;
 constexpr double kUpperTailIsOne = -10.0;
 // Steps that may meet the test; one more is computed before giving up.
 constexpr int kFractionSteps = 100;
+// sqrt(2 pi) to the 64 bits of an extended value.
+constexpr long double kSqrtTwoPi = 2.50662827463100050241576528481104525L;
+// The low 27 bits of a double's significand: cleared, they leave a head
+// whose square is exact in double.
+constexpr uint64_t kLowBits = (uint64_t{1} << 27) - 1;
+
+// 1/phi(x) = sqrt(2 pi) e^(x^2/2) for a finite x, with x^2/2 split exactly:
+// x = h + l, h the leading 26 bits of x, so that h^2/2 is a double and the
+// rest x^2/2 - h^2/2 = l (h + l/2) is exact in extended precision (l h has
+// 53 bits, l^2 54); e^(h^2/2) e^(rest), each from exponential(), whose
+// argument is then exact (the rest, below 4e-5, rounded to double costs
+// 5e-21).
+long double reciprocal_normal_density(double x) {
+  const double head = double_from_bits(bits_of(x) & ~kLowBits);
+  const double low = x - head;
+  const double rest = static_cast<double>(low * (head + 0.5L * low));
+  return kSqrtTwoPi * exponential(head * head * 0.5) * exponential(rest);
+}
 
 }  // namespace
 
@@ -57,8 +76,12 @@ int32_t mills_ratio(double x, double* ratio) {
       *ratio = __builtin_inf();
       return 0;
     }
-    long double r = exponential(exponent);
-    if (x >= kUpperTailIsOne) r = normal_cdf(-x) * r;
+    // From x = -10 on, R = Phi(-x) / phi(x) with the exponent in double,
+    // which costs up to 1.1e-16 x^2/2 relative (5.6e-15 at x = -10); below,
+    // 1/phi(x) with the exponent split exactly, which the double exponent
+    // would cost up to 7.8e-14 (x = -37.6).
+    const long double r =
+        x < kUpperTailIsOne ? reciprocal_normal_density(x) : normal_cdf(-x) * exponential(exponent);
     *ratio = rounded_to_double(r);
     return 0;
   }

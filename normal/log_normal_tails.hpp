@@ -24,18 +24,21 @@ namespace vorlanx {
 int32_t log_normal_tails(double x, double* log_lower, double* log_upper, double* log_density);
 
 // R(x) = (1 - Phi(x)) / phi(x).
-//   x < 5 (and NaN): R = Phi(-x) e^(x^2/2 + ln sqrt(2 pi)); below x = -10 the
-//     upper tail is 1 to double precision and R = 1/phi(x), +inf from
-//     x = -37.65272299210721 down (without the overflow exception).
+//   -10 <= x < 5 (and NaN): R = Phi(-x) e^(x^2/2 + ln sqrt(2 pi)).
+//   x < -10: the upper tail is 1 to double precision and R = 1/phi(x) =
+//     sqrt(2 pi) e^(x^2/2), with x^2/2 split exactly into a double and a
+//     small rest, +inf from x = -37.65272299210721 down (without the
+//     overflow exception).
 //   x >= 5: Laplace's continued fraction R = u/(1+ u^2/(1+ 2u^2/(1+ ...))),
 //     u = 1/x (Abramowitz and Stegun 26.2.14), by the forward three-term
 //     recurrence, until two convergents agree to 5 * 2^-53 relative.
 // Status 0; 1 when the fraction has not converged within 100 steps (the
 // 101st convergent is stored). It converges in 23 steps at x = 5 and in
 // fewer as x grows (12 at 10, 5 at 100), so no x reaches the cap.
-// For x < 5 the exponent x^2/2 is rounded to double, which costs up to
-// 2^-53 x^2/2 relative. Accuracy: docs/accuracy.md (mills_ratio over
-// normal_mills.csv).
+// For -10 <= x < 5 the exponent x^2/2 is rounded to double, which costs up
+// to 2^-53 x^2/2 relative (5.6e-15 at -10); below -10 the error is that of
+// the exponentials, about 2^-64 x^2 relative. Accuracy: docs/accuracy.md
+// (mills_ratio over normal_mills.csv and normal_mills_far_left.csv).
 int32_t mills_ratio(double x, double* ratio);
 
 }  // namespace vorlanx

@@ -3,6 +3,7 @@
 #include "normal/normal_mixture.hpp"
 
 #include "kernels/constants.hpp"
+#include "kernels/double_bits.hpp"
 #include "kernels/double_range.hpp"
 #include "kernels/exponential.hpp"
 #include "kernels/log_gamma.hpp"
@@ -42,6 +43,13 @@ constexpr double kPointTolerance = 1e-5;
 // Bisection steps at most after the cap, where a bracket is known: enough to
 // bring one of width 1e25 below the point tolerance.
 constexpr int kFinishSteps = 100;
+// The point that meets the test is taken where Newton's correction at it is
+// at most this part of max(|x|, s), s = min(p, 1 - p) / f(x) the distance
+// over which the smaller tail changes by its own size (the library's bound
+// on a quantile); beyond, Newton steps go on from it, at most
+// kPolishSteps, each while it brings the target function closer.
+constexpr double kRootTolerance = 1e-12;
+constexpr int kPolishSteps = 8;
 // The previous point before the first iteration, so that it cannot pass.
 constexpr double kNoPreviousPoint = kLargestDouble;
 // A Newton step (target - F) e^x for x above this lies beyond the double range
@@ -243,12 +251,14 @@ struct Straddle {
   double missed[kSearchIterations];
   int missed_count = 0;
   double side_point[2] = {0, 0};
+  double side_value[2] = {0, 0};
   bool side_known[2] = {false, false};
   bool guarded = false;
 
   void saw(double x, double value, double target) {
     const int side = side_of(target, value) > 0;
     side_point[side] = x;
+    side_value[side] = value;
     side_known[side] = true;
   }
   void moved(double x, double value, double target) {
@@ -277,6 +287,47 @@ struct Straddle {
 bool meets_the_test(const ProbeArrays& a, double target, double previous) {
   return __builtin_fabs(a.F[kNewPoint] - target) < kValueTolerance &&
          __builtin_fabs(a.X[kNewPoint] - previous) < kPointTolerance;
+}
+
+// Newton's correction at the new point (slot 2) for the target: on ln F
+// from its log density (MODE_LOWER_TAIL), on ln(1 - F) (MODE_UPPER_TAIL),
+// or on ln F from its slope f/F (MODE_BRACKETED); +-inf or NaN where it
+// leaves the double range.
+double newton_correction(int32_t mode, const ProbeArrays& a, double target) {
+  const double miss = target - a.F[kNewPoint];
+  if (mode == MODE_BRACKETED) return miss / a.D[kNewPoint];
+  const double change = miss * exponential_as_double(a.F[kNewPoint] - a.D[kNewPoint]);
+  return mode == MODE_UPPER_TAIL ? -change : change;
+}
+
+// The point found, slot 2, once it meets the test: where Newton's
+// correction at it exceeds kRootTolerance of max(|x|, s) (the stopping
+// test leaves the last step's error, up to ~1e-9 of the root), Newton
+// steps from it, each kept while it brings the target function closer
+// (else the point before it is probed again, so that the record's results
+// belong to the point stored). Status 0 with the point stored, or a
+// probe's status.
+int32_t polished(NormalMixture* mixture, ProbeArrays& a, double target) {
+  const double p = mixture->probability;
+  const double log_smaller_tail = p <= 0.5 ? x87::natural_log(p) : log_one_plus(-p);
+  for (int step = 0; step < kPolishSteps; ++step) {
+    const double x = a.X[kNewPoint];
+    const double correction = newton_correction(mixture->search_mode, a, target);
+    const double scale = exponential_as_double(log_smaller_tail - mixture->log_density);
+    const double magnitude = __builtin_fabs(x) > scale ? __builtin_fabs(x) : scale;
+    if (!(__builtin_fabs(correction) > kRootTolerance * magnitude)) break;
+    const double next = x + correction;
+    if (!is_finite(next) || next == x) break;
+    const double miss = __builtin_fabs(a.F[kNewPoint] - target);
+    a.X[kNewPoint] = next;
+    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+    if (__builtin_fabs(a.F[kNewPoint] - target) < miss) continue;
+    a.X[kNewPoint] = x;
+    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+    break;
+  }
+  mixture->point = a.X[kNewPoint];
+  return 0;
 }
 
 // Slot 3 to the lower and slot 4 to the upper end of the working interval.
@@ -388,19 +439,32 @@ void move_interval(int32_t mode, ProbeArrays& a, double target) {
 // At the cap, where points on both sides of the target are known, bisection
 // between the latest two finishes the search: the steps shrank the bracket
 // too slowly (F flat over it, both ends within the value tolerance), or no
-// double meets the test; it ends where no double lies between the two.
-// Status 0 with the point stored, or 1 with the last point probed.
+// double meets the test (ln F changes by more than the value tolerance
+// between adjacent doubles); it ends where no double lies between the two,
+// with the one of them whose value lies nearer the target.
+// Status 0 with the point stored, or 1 with the last point probed where the
+// bracket is still open after kFinishSteps.
 int32_t finish_by_bisection(NormalMixture* mixture, ProbeArrays& a, double target,
                             Straddle& straddle, double previous) {
   for (int step = 0; step < kFinishSteps && straddle.brackets(); ++step) {
     const double x = straddle.midpoint();
-    if (x == straddle.side_point[0] || x == straddle.side_point[1]) break;
-    a.X[kNewPoint] = x;
-    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
-    if (meets_the_test(a, target, previous)) {
-      mixture->point = x;
+    if (x == straddle.side_point[0] || x == straddle.side_point[1]) {
+      // Two finite sides with no double between them, both next to the
+      // root: the one whose value lies nearer the target, probed again
+      // where it is not the latest point. (An infinite side is no bracket.)
+      if (!is_finite(straddle.side_point[0]) || !is_finite(straddle.side_point[1])) break;
+      const int nearer = __builtin_fabs(straddle.side_value[1] - target) <
+                         __builtin_fabs(straddle.side_value[0] - target);
+      if (a.X[kNewPoint] != straddle.side_point[nearer]) {
+        a.X[kNewPoint] = straddle.side_point[nearer];
+        if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+      }
+      mixture->point = a.X[kNewPoint];
       return 0;
     }
+    a.X[kNewPoint] = x;
+    if (int32_t status = probe(mixture, kNewPoint, a)) return status;
+    if (meets_the_test(a, target, previous)) return polished(mixture, a, target);
     straddle.saw(x, a.F[kNewPoint], target);
     previous = x;
   }
@@ -427,10 +491,7 @@ int32_t quantile_search(NormalMixture* mixture) {
     if (!next_point(mixture->search_mode, a, target, straddle, &x)) return 1;
     a.X[kNewPoint] = x;
     if (int32_t status = probe(mixture, kNewPoint, a)) return status;
-    if (meets_the_test(a, target, previous)) {
-      mixture->point = a.X[kNewPoint];
-      return 0;
-    }
+    if (meets_the_test(a, target, previous)) return polished(mixture, a, target);
     move_interval(mixture->search_mode, a, target);
     straddle.saw(a.X[kNewPoint], a.F[kNewPoint], target);
     straddle.moved(a.X[kNewPoint], a.F[kNewPoint], target);

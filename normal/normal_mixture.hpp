@@ -105,14 +105,23 @@ int32_t mixture_probe(NormalMixture* mixture, int32_t slot, double* X, double* F
 // It stops when, for the new point, ln F (or ln(1 - F)) is within 1e-5 of
 // its target and the point moved less than 1e-5; at most 40 iterations,
 // after which, where points on both sides of the target are known, up to
-// 100 bisection steps between the latest two finish the search.
+// 100 bisection steps between the latest two finish the search; where they
+// close on two adjacent doubles (no double meets the test where ln F
+// changes by more than 1e-5 between them, far in the tail of a narrow
+// component) the one of the two whose ln F (or ln(1 - F)) lies nearer the
+// target is the point found.
+// The stopping test leaves the last step's error, up to about 1e-9 of the
+// root: where Newton's correction at the point found exceeds 1e-12 of
+// max(|x|, min(p, 1 - p)/f(x)) (the distance over which the smaller tail
+// changes by its own size), up to 8 more Newton steps follow, each kept
+// while it brings the target function closer; elsewhere the point found
+// stands.
 // Status 0 on success; 1 when log_normal_tails failed, when no point met
-// the test within the iterations and the bisection (point holds the last
-// point probed, next to the root where no double meets the test), or when
-// quantile mode is asked with p outside (0, 1) (NaN included) or without
-// components (then nothing is read or written); validation codes as above.
-// The stopping test leaves the last step's error (absolute for roots near
-// 0); where F is flat the point found meets p to 2e-16. Accuracy:
+// the test within the iterations and the bisection did not close (point
+// holds the last point probed), or when quantile mode is asked with p
+// outside (0, 1) (NaN included) or without components (then nothing is
+// read or written); validation codes as above.
+// Where F is flat the point found meets p to 2e-16. Accuracy:
 // docs/accuracy.md (normal_mixture quantile over
 // normal_mixture_quantile.csv, five mixtures, p from 1e-200 to 1 - 1e-15).
 // No record raises an exception.

@@ -47,6 +47,22 @@ constexpr long double kTailQ[] = {1.0,
                                   0.000977052221781334,
                                   1.389640654034189e-05};
 
+// Near p = 1/2 the rational forms carry the double sqrt(ln 4)'s error,
+// 4.06e-17 absolute in z, which exceeds 1e-12 of z = sqrt(2 pi) (p - 1/2)
+// below |p - 1/2| = 1.62e-5; there the series of Phi^-1 about 1/2 in
+// u = sqrt(2 pi) (p - 1/2), p - 1/2 exact,
+//   z = u + u^3/6 + 7 u^5/120 + ...,
+// whose next term, 127 u^7/5040, is below 1e-26 of z.
+constexpr double kSeriesBelow = 1.62e-5;
+constexpr long double kSqrtTwoPi = 2.50662827463100050241576528481104525L;
+
+// Phi^-1(1/2 + r) for |r| < kSeriesBelow.
+double near_half(double r) {
+  const long double u = kSqrtTwoPi * r;
+  const long double u2 = u * u;
+  return u + u * u2 * (1.0L / 6 + u2 * (7.0L / 120));
+}
+
 // The Newton search: ln Phi agreeing with ln p to this relative tolerance
 // ends it; at most this many steps.
 constexpr double kSearchTolerance = 1e-12;
@@ -83,6 +99,8 @@ double normal_quantile(double p) {
   if (p == 1) return kQuantileAtOne;
   if (p < 0 || p > 1) return default_nan();  // as ln p, or ln(1 - p), of a negative number
   if (p < kSearchBelow) return lower_tail_search(p);
+  const double r = p - 0.5;  // exact from p = 1/4 on
+  if (__builtin_fabs(r) < kSeriesBelow) return near_half(r);
   const double q = p <= 0.5 ? p : 1 - p;
   const long double s = x87::square_root(-2 * x87::natural_log(q)) - kSqrtLogFour;
   long double z;

@@ -8,6 +8,7 @@ regenerates it):
   log_gamma.csv        x, lgamma                     ln Gamma(x), x > 0
   log_beta.csv         a, b, lbeta                   ln B(a, b)
   log_one_plus.csv     x, log1p                      ln(1 + x)
+  log_one_minus_exp.csv  L, log1mexp                 ln(1 - e^L), L < 0
   erf.csv              x, erf, erfc                  erf(x) and erfc(x), each directly
   normal_cdf.csv       x, lower, upper               Phi(x) = erfc(-x/sqrt 2)/2 and
                                                      1 - Phi(x) = erfc(x/sqrt 2)/2
@@ -31,6 +32,8 @@ agree to a relative 1e-30; a disagreement stops the script (the check, the
 table writer and the incomplete beta series with its term estimate are those
 of tools/reference_helpers.py).
   - exp, pow, ln Gamma, ln(1 + x), erf, erfc: mpmath's functions.
+  - ln(1 - e^L): log(-expm1(L)) above L = -ln 2 and log1p(-exp(L)) below,
+    each without cancellation at the working precision.
   - ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b) with a + b exact
     (for shapes near DBL_MAX the ln Gamma terms, up to 1.3e311, cancel to
     ln B of 1e293 and more: 18 of the digits).
@@ -248,6 +251,29 @@ def log_one_plus_table(rng):
     check = Agreement(DECIMAL_AGREEMENT)
     rows = [[repr(x), decimal(check(lambda x: (mpmath.log1p(mpf(x)),), x)[0])] for x in xs]
     return ("log_one_plus.csv", ["x", "log1p"], rows, check)
+
+
+# ---------------------------------------------------------------- ln(1 - e^L)
+
+def log_one_minus_exp_table(rng):
+    # Towards 0 (the tail of a probability near 1, down to the least
+    # subnormal), the switch at -2^-14 with its neighbours, and across the
+    # range down to -746, where e^L underflows.
+    ls = [-5e-324, -1e-300, -4.6e-298, -1e-100, -1e-20, -1e-16, -1e-10, -1e-5, -2.0 ** -14,
+          -math.log(2.0), -1.0, -10.0, -100.0, -700.0, -745.0]
+    ls += neighbours(-2.0 ** -14, 3)
+    ls += [-log_uniform(rng, 5e-324, 2.0 ** -14) for _ in range(150)]
+    ls += [-log_uniform(rng, 2.0 ** -14, math.log(2.0)) for _ in range(50)]
+    ls += [rng.uniform(-746.0, -math.log(2.0)) for _ in range(100)]
+    ls = sorted(set(ls))
+
+    def compute(L):
+        L = mpf(L)
+        return (mpmath.log(-mpmath.expm1(L)) if L > -mpmath.log(2) else mpmath.log1p(-mpmath.exp(L)),)
+
+    check = Agreement(DECIMAL_AGREEMENT)
+    rows = [[repr(L), decimal(check(compute, L)[0])] for L in ls]
+    return ("log_one_minus_exp.csv", ["L", "log1mexp"], rows, check)
 
 
 # ---------------------------------------------------------------- erf, erfc
@@ -551,6 +577,7 @@ TABLES = {
     "log_gamma": (log_gamma_table, 33),
     "log_beta": (log_beta_table, 34),
     "log_one_plus": (log_one_plus_table, 35),
+    "log_one_minus_exp": (log_one_minus_exp_table, 41),
     "erf": (erf_table, 36),
     "normal_cdf": (normal_cdf_table, 37),
     "incomplete_beta": (incomplete_beta_table, 38),

@@ -9,6 +9,14 @@ Writes tests/data/normal_*.csv:
   normal_mixtures.csv          components of the test mixtures
   normal_mixture_tails.csv     ln F, ln(1 - F), ln f of those mixtures
   normal_mixture_quantile.csv  roots of F(x) = p of those mixtures
+and, at random points (a fixed seed per table) of the regions where the
+routines change method or lost digits:
+  normal_mills_far_left.csv             the Mills ratio below x = -10
+  normal_quantile_near_half.csv         Phi^-1(p), |p - 1/2| from 1e-17 to 1e-3
+  normal_inverse_gaussian_large_shapes.csv  lambda from 1e3 to 1e300, x near 1
+  normal_mixture_quantile_random.csv    roots of F(x) = p of random mixtures,
+                                        narrow components and zero deviations
+                                        included, with min(p, 1 - p)/f(x)
 
 Every value is computed at two working precisions (50 and 70 digits) and the
 two must agree to 35 significant digits; the 70-digit value is written with
@@ -25,12 +33,14 @@ the routines receive; references are at those exact doubles.
 Run from the repository root: tools/make_normal_references.py
 """
 
+import math
+import random
 import sys
 
 import mpmath as mp
 
 from reference_helpers import (PRECISIONS, SCIENTIFIC_AGREEMENT, Agreement, bisect, command_line,
-                               scientific, write_table)
+                               log_uniform, neighbours, scientific, write_table)
 
 COMMAND = command_line(__file__)
 at_two_precisions = Agreement(SCIENTIFIC_AGREEMENT)
@@ -127,7 +137,7 @@ def lower_quantile(p):
         z -= step
         if abs(step) <= tolerance * max(abs(z), mp.mpf(10) ** -300):
             return z
-    sys.exit("no convergence for p = %r" % p)
+    raise ArithmeticError("no convergence for p = %r" % p)
 
 
 def quantile(p):
@@ -176,6 +186,32 @@ def normal_quantile_table():
         seen.add(p)
         rows.append([label, repr(p), scientific(at_two_precisions(lambda: quantile(p)))])
     write("normal_quantile.csv", ["set", "p", "z"], rows)
+
+
+def normal_mills_far_left_table():
+    """Below x = -10, where the ratio is 1/phi(x), down to the last x whose
+    ratio is a double."""
+    rng = random.Random(51)
+    xs = [-37.6527229921072, -10.000000000000002, -10.5, -20.0, -30.0, -37.0]
+    xs += [rng.uniform(-37.6527229921072, -10.0) for _ in range(120)]
+    rows = [[repr(x), scientific(at_two_precisions(lambda: mills(x)))] for x in sorted(set(xs))]
+    write("normal_mills_far_left.csv", ["x", "ratio"], rows)
+
+
+# Where the quantile's series about 1/2 gives way to the rational forms.
+SERIES_BELOW = 1.62e-5
+
+
+def normal_quantile_near_half_table():
+    """|p - 1/2| log-uniform from 1e-17 to 1e-3 on both sides, and the
+    switch at 1.62e-5 with its neighbours."""
+    rng = random.Random(52)
+    ps = [0.5 + s * log_uniform(rng, 1e-17, 1e-3) for _ in range(100) for s in (1.0, -1.0)]
+    for s in (1.0, -1.0):
+        ps += neighbours(0.5 + s * SERIES_BELOW, 2)
+    ps = sorted(set(p for p in ps if p != 0.5))
+    rows = [[repr(p), scientific(at_two_precisions(lambda: quantile(p)))] for p in ps]
+    write("normal_quantile_near_half.csv", ["p", "z"], rows)
 
 
 # ---- inverse Gaussian ----------------------------------------------------------
@@ -228,6 +264,23 @@ def normal_inverse_gaussian_table():
     write("normal_inverse_gaussian.csv", ["x", "lambda", "cdf"], rows)
 
 
+def normal_inverse_gaussian_large_shapes_table():
+    """lambda log-uniform from 1e3 to 1e300, x = 1 + z / sqrt(lambda) with z
+    uniform in [-8, 8] (within 8 standard deviations of the mean), after
+    x = 0.999999 at lambda = 1e15; F below 1e-290 is left out."""
+    rng = random.Random(53)
+    cases = [(0.999999, 1e15)]
+    for _ in range(250):
+        lam = log_uniform(rng, 1e3, 1e300)
+        cases.append((1.0 + rng.uniform(-8.0, 8.0) / math.sqrt(lam), lam))
+    rows = []
+    for x, lam in cases:
+        f = at_two_precisions(lambda: inverse_gaussian(x, lam))
+        if f >= mp.mpf(1e-290):
+            rows.append([repr(x), repr(lam), scientific(f)])
+    write("normal_inverse_gaussian_large_shapes.csv", ["x", "lambda", "cdf"], rows)
+
+
 # ---- normal mixtures -----------------------------------------------------------
 
 # name: (weights, means, standard deviations), in the order given to the
@@ -254,16 +307,22 @@ NARROW_MIXTURES = {
 }
 
 
+def parts(weights, means, sds):
+    """The components (w, mu, s) as the routines take them: a deviation
+    below the narrowest raised to it."""
+    return [(mp.mpf(a), mp.mpf(b), mp.mpf(max(c, NARROWEST_DEVIATION)))
+            for a, b, c in zip(weights, means, sds)]
+
+
 def components(name):
-    w, mu, sd = MIXTURES[name] if name in MIXTURES else NARROW_MIXTURES[name][0]
-    return [(mp.mpf(a), mp.mpf(b), mp.mpf(max(c, NARROWEST_DEVIATION))) for a, b, c in zip(w, mu, sd)]
+    return parts(*(MIXTURES[name] if name in MIXTURES else NARROW_MIXTURES[name][0]))
 
 
-def mixture_tails(name, x):
+def mixture_tails(components, x):
     """(F, 1 - F, f) at x, each summed directly."""
     x = mp.mpf(x)
     lower = upper = density = mp.mpf(0)
-    for w, mu, s in components(name):
+    for w, mu, s in components:
         z = (x - mu) / s
         lower += w * lower_tail(z)
         upper += w * upper_tail(z)
@@ -271,31 +330,104 @@ def mixture_tails(name, x):
     return lower, upper, density
 
 
-def mixture_log_tails(name, x):
+def mixture_log_tails(components, x):
     """The log of each tail from its own sum while that is the smaller one,
     else log1p of minus the other (which holds all the digits then)."""
-    lower, upper, density = mixture_tails(name, x)
+    lower, upper, density = mixture_tails(components, x)
     log_lower = mp.log(lower) if lower <= upper else mp.log1p(-upper)
     log_upper = mp.log(upper) if upper <= lower else mp.log1p(-lower)
     return log_lower, log_upper, mp.log(density)
 
 
-def mixture_quantile(name, p):
+def mixture_quantile(components, p):
     """The root of F(x) = p: bisection on ln F - ln p (p <= 1/2) or on
     ln(1 - F) - ln(1 - p), to the working precision."""
     p = mp.mpf(p)
     if p <= 0.5:
         def g(x):
-            return mp.log(mixture_tails(name, x)[0]) - mp.log(p)
+            return mp.log(mixture_tails(components, x)[0]) - mp.log(p)
     else:
         def g(x):
-            return mp.log(1 - p) - mp.log(mixture_tails(name, x)[1])
+            return mp.log(1 - p) - mp.log(mixture_tails(components, x)[1])
     spread = mp.sqrt(-2 * mp.log(min(p, 1 - p))) + 2
-    lo = min(mu - spread * s for _, mu, s in components(name))
-    hi = max(mu + spread * s for _, mu, s in components(name))
+    lo = min(mu - spread * s for _, mu, s in components)
+    hi = max(mu + spread * s for _, mu, s in components)
     if not (g(lo) < 0 < g(hi)):
-        sys.exit("no bracket for %s p=%r" % (name, p))
+        raise ArithmeticError("no bracket for %r p=%r" % (components, p))
     return bisect(g, lo, hi, mp.mpf(10) ** (-mp.mp.dps + 3), floor=1)
+
+
+def random_mixture(rng, narrow):
+    """1 to 4 components: weights dyadic (multiples of 2^-20, summing to 1
+    exactly, so that F and 1 - F are the sums of the same weights), means
+    uniform in [-5, 5], deviations log-uniform in [1e-3, 1e2]; each
+    component narrow with probability `narrow` (a zero deviation, or one
+    log-uniform in [1e-12, 1e-7]), at least one when narrow > 0. A list of
+    (w, mu, sigma) doubles."""
+    n = rng.randint(1, 4)
+    cuts = sorted(rng.randint(1, (1 << 20) - 1) for _ in range(n - 1))
+    weights = [(hi - lo) / float(1 << 20) for lo, hi in zip([0] + cuts, cuts + [1 << 20])]
+    forced = rng.randrange(n) if narrow > 0 else -1
+    out = []
+    for k in range(n):
+        if k == forced or rng.random() < narrow:
+            sd = 0.0 if rng.random() < 0.5 else log_uniform(rng, 1e-12, 1e-7)
+        else:
+            sd = log_uniform(rng, 1e-3, 1e2)
+        out.append((weights[k], rng.uniform(-5.0, 5.0), sd))
+    return out
+
+
+def zero_deviation_mixture(rng):
+    """(p, mixture): a zero deviation at the smallest (or largest) mean,
+    |mean| up to 1e3, the other components 40 to 50 beyond it (their
+    deviations at most 1), and p in its far tail, 3 to 35 (above: 3 to 8,
+    which 1 - p resolves) of the narrowest deviation from the mean: there
+    ln F changes by more than the search's 1e-5 between adjacent doubles."""
+    drawn = random_mixture(rng, 0.0)
+    mean = (1.0 if rng.random() < 0.5 else -1.0) * log_uniform(rng, 1.0, 1e3)
+    below = rng.random() < 0.5
+    others = [(w, mean + rng.uniform(40.0, 50.0) * (1 if below else -1), rng.uniform(1e-3, 1.0))
+              for w, _, _ in drawn[1:]]
+    z = rng.uniform(3.0, 35.0 if below else 8.0)
+    tail = drawn[0][0] * 0.5 * math.erfc(z / math.sqrt(2.0))
+    if not below and 1.0 - tail == 1.0:  # a small weight: 3 deviations out, which 1 - p holds
+        tail = drawn[0][0] * 0.5 * math.erfc(3.0 / math.sqrt(2.0))
+    return (tail if below else 1.0 - tail, [(drawn[0][0], mean, 0.0)] + others)
+
+
+def quantile_probability(rng):
+    """p log-uniform towards 0 (1e-300) and 1 (1 - 1e-15), or uniform."""
+    draw = rng.random()
+    if draw < 0.35:
+        return log_uniform(rng, 1e-300, 0.5)
+    if draw < 0.7:
+        return 1.0 - log_uniform(rng, 1e-15, 0.5)
+    return rng.uniform(0.0, 1.0)
+
+
+def mixture_text(mixture):
+    """The components as one field, "w mu sigma;w mu sigma;...", each by repr()."""
+    return ";".join(" ".join(repr(v) for v in c) for c in mixture)
+
+
+def mixture_quantile_random_table():
+    """Random mixtures (random_mixture) with p towards 0 and 1, with a narrow
+    component and p uniform, and with a zero deviation at an end and p in
+    its far tail; with each root x its scale min(p, 1 - p) / f(x), the
+    distance over which the smaller tail changes by its own size."""
+    rng = random.Random(54)
+    cases = [(quantile_probability(rng), random_mixture(rng, 0.0)) for _ in range(60)]
+    cases += [(rng.uniform(1e-3, 1.0 - 1e-3), random_mixture(rng, 0.3)) for _ in range(60)]
+    cases += [zero_deviation_mixture(rng) for _ in range(40)]
+    rows = []
+    for p, mixture in cases:
+        c = parts(*zip(*mixture))
+        x = at_two_precisions(lambda: mixture_quantile(c, p), absolute=mp.mpf(10) ** -25)
+        with mp.workdps(PRECISIONS[-1]):
+            scale = min(mp.mpf(p), 1 - mp.mpf(p)) / mixture_tails(c, x)[2]
+        rows.append([mixture_text(mixture), repr(p), scientific(x), scientific(scale)])
+    write("normal_mixture_quantile_random.csv", ["mixture", "p", "x", "scale"], rows)
 
 
 def mixture_tables():
@@ -311,7 +443,7 @@ def mixture_tables():
     rows = []
     for name in MIXTURES:
         for x in points:
-            lo, up, ld = at_two_precisions(lambda: mixture_log_tails(name, x),
+            lo, up, ld = at_two_precisions(lambda: mixture_log_tails(components(name), x),
                                            absolute=mp.mpf(10) ** -330)
             rows.append([name, repr(x), scientific(lo), scientific(up), scientific(ld)])
     write("normal_mixture_tails.csv", ["mixture", "x", "log_lower", "log_upper", "log_density"], rows)
@@ -324,9 +456,10 @@ def mixture_tables():
     for name, p in cases:
         # A root where F is flat (the separated mixture's 0, where f ~ 1e-22)
         # is fixed only to ~1e-28 at 50 digits.
-        x = at_two_precisions(lambda: mixture_quantile(name, p), absolute=mp.mpf(10) ** -25)
+        x = at_two_precisions(lambda: mixture_quantile(components(name), p),
+                              absolute=mp.mpf(10) ** -25)
         with mp.workdps(PRECISIONS[-1]):
-            density = mixture_tails(name, x)[2]
+            density = mixture_tails(components(name), x)[2]
         rows.append([name, repr(p), scientific(x), scientific(density)])
     # density: f at the root, which tells how well p fixes it.
     write("normal_mixture_quantile.csv", ["mixture", "p", "x", "density"], rows)
@@ -338,3 +471,7 @@ if __name__ == "__main__":
     normal_quantile_table()
     normal_inverse_gaussian_table()
     mixture_tables()
+    normal_mills_far_left_table()
+    normal_quantile_near_half_table()
+    normal_inverse_gaussian_large_shapes_table()
+    mixture_quantile_random_table()

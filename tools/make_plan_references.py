@@ -57,7 +57,7 @@ import mpmath
 from mpmath import mp, mpf
 
 from reference_helpers import (DECIMAL_AGREEMENT, Agreement, binomial_probabilities, command_line,
-                               decimal, write_table)
+                               decimal, outgoing_quality, running_sums, write_table)
 
 SCAN_DIGITS = 20
 SCAN_STEPS_PER_OCTAVE = 8
@@ -95,14 +95,6 @@ def as_double(N, n, c):
     return (N, c, c + 1, c, n, 0)
 
 
-def lower_tails(terms):
-    out, running = [], mpf(0)
-    for t in terms:
-        running += t
-        out.append(running)
-    return out
-
-
 def upper_tails(terms):
     """[P(D > m) for m = -1..n-1] as a list indexed by m + 1."""
     out, running = [mpf(0)] * len(terms), mpf(0)
@@ -112,12 +104,14 @@ def upper_tails(terms):
     return out                          # out[m] = P(D >= m)
 
 
-def point_probabilities(n, p):
+def point_probabilities(n, p, last=None):
+    """[b(n, d) for d = 0..last] (last = n by default) at p in [0, 1]."""
+    last = n if last is None else last
     if p == 0:
-        return [mpf(1)] + [mpf(0)] * n
+        return [mpf(1)] + [mpf(0)] * last
     if p == 1:
-        return [mpf(0)] * n + [mpf(1)]
-    return binomial_probabilities(n, p)
+        return [mpf(0)] * last + [mpf(1) if last == n else mpf(0)]
+    return binomial_probabilities(n, p, last)
 
 
 def measures(plan, p):
@@ -127,7 +121,7 @@ def measures(plan, p):
     b1 = point_probabilities(n1, p)
     b2 = point_probabilities(n2, p)
     bd = point_probabilities(n2 + 1, p)
-    low2 = lower_tails(b2)
+    low2 = running_sums(b2)
     at_least1 = upper_tails(b1)       # P(D1 >= m)
     at_least2 = upper_tails(b2)
     at_least_d = upper_tails(bd)
@@ -162,10 +156,7 @@ def measures(plan, p):
         curtailed += b1[j] * expected
     asn = n1 + n2 * second
     ati = n1 * pa1 + (n1 + n2) * pa2 + N * rejection
-    aoq_rep = pm * ((N - n1) * pa1 + (N - n1 - n2) * pa2) / N
-    second_share = (N - n1 - n2) * pa2
-    aoq_norep = pm * ((N - n1) * pa1 / (N - n1 * pm) +
-                      (second_share / (N - (n1 + n2) * pm) if second_share != 0 else 0))
+    aoq_rep, aoq_norep = outgoing_quality(N, n1, n2, p, pa1, pa2)
     return pa1, pa2, pa1 + pa2, asn, n1 + curtailed, ati, aoq_rep, aoq_norep
 
 
@@ -183,8 +174,8 @@ def expected_stop(n2, k, p, stays):
 def acceptance(plan, p):
     """(Pa, Pa1) from the lower sums alone, for the scans and roots."""
     N, c1, r1, c2, n1, n2 = plan
-    first = terms(n1, p, min(n1, max(c1, r1 - 1)))
-    second = lower_tails(terms(n2, p, min(n2, max(0, c2 - c1 - 1))))
+    first = point_probabilities(n1, p, min(n1, max(c1, r1 - 1)))
+    second = running_sums(point_probabilities(n2, p, min(n2, max(0, c2 - c1 - 1))))
     pa1 = mpmath.fsum(first[:min(c1, n1) + 1])
     pa2 = mpf(0)
     for j in range(c1 + 1, min(r1 - 1, n1) + 1):
@@ -194,36 +185,15 @@ def acceptance(plan, p):
     return pa1 + pa2, pa1, pa2
 
 
-def terms(n, p, last):
-    """[b(n, d) for d = 0..last] at a real p (mpmath) in [0, 1]."""
-    p = mpf(p)
-    if p == 0:
-        return [mpf(1)] + [mpf(0)] * last
-    if p == 1:
-        return [mpf(0)] * last + [mpf(1) if last == n else mpf(0)]
-    q = 1 - p
-    ratio = p / q
-    term = q ** n
-    out = [term]
-    for d in range(last):
-        term = term * (n - d) / (d + 1) * ratio
-        out.append(term)
-    return out
-
-
 def aoq(plan, option, p):
     N, c1, r1, c2, n1, n2 = plan
     pa, pa1, pa2 = acceptance(plan, p)
-    p = mpf(p)
-    if option == "rep":
-        return p * ((N - n1) * pa1 + (N - n1 - n2) * pa2) / N
-    share = (N - n1 - n2) * pa2
-    return p * ((N - n1) * pa1 / (N - n1 * p) + (share / (N - (n1 + n2) * p) if share != 0 else 0))
+    return outgoing_quality(N, n1, n2, p, pa1, pa2)[0 if option == "rep" else 1]
 
 
 def second_chance(plan, p):
     N, c1, r1, c2, n1, n2 = plan
-    first = terms(n1, p, min(n1, r1 - 1))
+    first = point_probabilities(n1, p, min(n1, r1 - 1))
     return mpmath.fsum(first[c1 + 1:min(r1 - 1, n1) + 1])
 
 

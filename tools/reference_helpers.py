@@ -23,12 +23,13 @@ The module holds:
   - the table writer, write_table(), command_line() and DATA_DIRECTORY;
   - point grids: neighbours(), both_signs(), log_uniform();
   - bisect(), a bisection at the working precision;
-  - ln B(a, b), the binomial probabilities, the positive-term series of the
-    incomplete beta function with its term estimate;
+  - ln B(a, b), the binomial probabilities and their running sums, the
+    positive-term series of the incomplete beta function with its term
+    estimate;
   - the point lists and plans that several tables use: OTHER_TAIL_POINTS,
     BETA_QUANTILE_SEARCH, WORKED_EXAMPLES and LARGE_PLAN, with the
     definitions of a double-sampling plan's acceptance probabilities and
-    AOQ (plan_acceptance, valid_plan).
+    AOQ (plan_acceptance, outgoing_quality, valid_plan).
 """
 
 import math
@@ -203,6 +204,16 @@ def binomial_probabilities(n, p, last=None):
     return terms
 
 
+def running_sums(terms):
+    """[t0, t0 + t1, ...]: from point probabilities the lower tails
+    P(D <= m), each term added to the sum before it."""
+    sums, running = [], mpf(0)
+    for term in terms:
+        running += term
+        sums.append(running)
+    return sums
+
+
 # The positive-term series of the incomplete beta function (Abramowitz and
 # Stegun 26.5.23 with 15.3.3):
 #   I_x(a, b) = x^a (1 - x)^b / (a B(a, b)) 2F1(a + b, 1; a + 1; x),
@@ -323,16 +334,23 @@ def plan_acceptance(N, c1, r1, c2, n1, n2, p):
       NOREP: AOQ = p ((N - n1) Pa1 / (N - n1 p) + (N - n1 - n2) Pa2 / (N - (n1 + n2) p))
     Every sum has positive terms only."""
     first = binomial_probabilities(n1, p)
-    second = binomial_probabilities(n2, p, c2 - c1 - 1)  # c2 - c1 - 1 < n2
-    cumulative = []  # P(D2 <= m) for m = 0..c2 - c1 - 1
-    running = mpf(0)
-    for term in second:
-        running += term
-        cumulative.append(running)
+    # P(D2 <= m) for m = 0..c2 - c1 - 1 (c2 - c1 - 1 < n2)
+    cumulative = running_sums(binomial_probabilities(n2, p, c2 - c1 - 1))
     pa1 = mpmath.fsum(first[:c1 + 1])
     pa2 = mpmath.fsum(first[j] * cumulative[c2 - j]
                       for j in range(c1 + 1, min(r1 - 1, n1) + 1))
-    pm = mpf(p)
-    replaced = pm * ((N - n1) * pa1 + (N - n1 - n2) * pa2) / N
-    not_replaced = pm * ((N - n1) * pa1 / (N - n1 * pm) + (N - n1 - n2) * pa2 / (N - (n1 + n2) * pm))
-    return pa1, pa2, replaced, not_replaced
+    return (pa1, pa2) + outgoing_quality(N, n1, n2, p, pa1, pa2)
+
+
+def outgoing_quality(N, n1, n2, p, pa1, pa2):
+    """(AOQ with replacement, AOQ without) at p from Pa1 and Pa2:
+      REP:   p ((N - n1) Pa1 + (N - n1 - n2) Pa2) / N
+      NOREP: p ((N - n1) Pa1 / (N - n1 p) + (N - n1 - n2) Pa2 / (N - (n1 + n2) p)),
+    the second quotient 0 where (N - n1 - n2) Pa2 is (at p = 1 with
+    N = n1 + n2 it would be 0/0)."""
+    p = mpf(p)
+    second = (N - n1 - n2) * pa2
+    replaced = p * ((N - n1) * pa1 + second) / N
+    not_replaced = p * ((N - n1) * pa1 / (N - n1 * p) +
+                        (second / (N - (n1 + n2) * p) if second != 0 else 0))
+    return replaced, not_replaced

@@ -12,7 +12,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "beta/beta_log_tails.hpp"
 #include "kernels/double_bits.hpp"
@@ -280,6 +282,113 @@ TEST_F(BetaDistributionTest, BadShapesFailEveryRequest) {
   }
 }
 
+// What each request writes of the record: a tails request its three logs,
+// the raised tolerance and lower bound, the moment cache and the tails'
+// working fields, and none of the quantile's fields; a density request its
+// log density alone; a quantile request x and every working field, but
+// not the flags, the shapes or p; a record without a request bit, or one
+// that fails validation, nothing. Every field it does not write keeps its
+// bits (the flags' other bits, and the unwritten fields, holding a
+// pattern).
+TEST_F(BetaDistributionTest, RequestsWriteOnlyTheirFields) {
+#define FIELD(name) \
+  { #name, offsetof(BetaDistribution, name), sizeof(BetaDistribution::name) }
+  const struct {
+    const char* name;
+    size_t offset, size;
+  } fields[] = {
+      FIELD(flags),
+      FIELD(x),
+      FIELD(a),
+      FIELD(b),
+      FIELD(log_lower),
+      FIELD(log_upper),
+      FIELD(log_density),
+      FIELD(tolerance),
+      FIELD(cf_value),
+      FIELD(one_minus_x),
+      FIELD(a_aux),
+      FIELD(b_minus_1),
+      FIELD(shape_sum),
+      FIELD(log_beta_ab),
+      FIELD(integrand_shape_sum),
+      FIELD(saved_x),
+      FIELD(saved_a),
+      FIELD(saved_b),
+      FIELD(p),
+      FIELD(shifted),
+      FIELD(swapped),
+      FIELD(use_halley),
+      FIELD(quadrature),
+      FIELD(moments_cached),
+      FIELD(mean),
+      FIELD(sd),
+      FIELD(lower_bound),
+      FIELD(search_tolerance),
+      FIELD(start_value),
+      FIELD(work_p),
+      FIELD(work_a),
+      FIELD(work_b),
+      FIELD(clamp_side),
+      FIELD(reflected),
+      FIELD(x_low),
+      FIELD(x_high),
+      FIELD(log_p),
+      FIELD(cdf_at_x_low),
+      FIELD(cdf_at_x_high),
+  };
+#undef FIELD
+  const std::string tails_work =
+      " tolerance lower_bound moments_cached mean sd cf_value one_minus_x a_aux b_minus_1"
+      " shape_sum log_beta_ab integrand_shape_sum saved_x saved_a saved_b shifted swapped"
+      " quadrature ";
+  const std::string tails = " log_lower log_upper log_density" + tails_work;
+  const std::string quantile =
+      " x use_halley search_tolerance start_value work_p work_a work_b"
+      " clamp_side reflected x_low x_high log_p cdf_at_x_low"
+      " cdf_at_x_high" +
+      tails;
+  const struct {
+    const char* what;
+    int32_t flags;
+    double x, a, b, p;
+    std::string written;
+  } cases[] = {
+      {"tails by the fraction", BETA_TAILS, 0.3, 2, 5, 0, tails},
+      {"tails at a shape below 1", BETA_TAILS, 0.9, 0.5, 3, 0, tails},
+      {"tails of large shapes", BETA_TAILS, 0.5, 1e5, 1.2e5, 0, tails},
+      {"log density", BETA_LOG_DENSITY, 0.3, 2, 5, 0, " log_density "},
+      {"quantile", BETA_QUANTILE, 0, 2, 5, 0.3, quantile},
+      {"no request bit", 8, 0.3, 2, 5, 0.3, " "},
+      {"tails refused at x > 1", BETA_TAILS, 1.5, 2, 5, 0, " "},
+  };
+  constexpr int32_t kOtherFlagBits = 0x5A5A0000;
+  for (const auto& c : cases) {
+    BetaDistribution r;
+    auto* bytes = reinterpret_cast<unsigned char*>(&r);
+    for (size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<unsigned char>(0xC5 + 3 * i);
+    // The caller clears what the routines read before they write it.
+    r.moments_cached = 0;
+    r.quadrature = nullptr;
+    r.flags = c.flags | kOtherFlagBits;
+    r.x = c.x;
+    r.a = c.a;
+    r.b = c.b;
+    r.p = c.p;
+    r.tolerance = 1e-15;
+    r.lower_bound = 0;
+    const BetaDistribution before = r;
+    vorlanx::beta_distribution(&r);
+    for (const auto& field : fields) {
+      if (c.written.find(std::string(" ") + field.name + " ") != std::string::npos) continue;
+      EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&r) + field.offset,
+                            reinterpret_cast<const char*>(&before) + field.offset, field.size),
+                0)
+          << c.what << ": " << field.name;
+    }
+  }
+}
+
 // ---- the quantile ----------------------------------------------------------
 
 TEST_F(BetaDistributionTest, QuantileOfZeroAndOneWithoutEvaluation) {
@@ -441,6 +550,61 @@ TEST_F(BetaDistributionTest, QuantileWhereStage3TakesOver) {
         << "x=" << r.x;
   }
   EXPECT_EQ(cases, 9);
+}
+
+// Where the Newton stage fails, the search in u is excluded for a shape
+// below 0.001 and for p above 0.9999999894632878, and the search in the log
+// of the side takes over: each limit at its value and one double either
+// side, all with the quantile. Beta(a, 1) at p = 0.9 has the quantile
+// p^(1/a) (about 1.7e-46), which Newton misses on its flat distribution
+// function; Beta(0.0012, 0.5) near p = 1 is missed by Newton too.
+TEST_F(BetaDistributionTest, QuantileSearchLimitsOnBothSides) {
+  const double limit = 0.9999999894632878;
+  const struct {
+    double a, b, p;
+  } cases[] = {
+      {std::nextafter(0.001, 0.0), 1.0, 0.9},
+      {0.001, 1.0, 0.9},
+      {std::nextafter(0.001, 1.0), 1.0, 0.9},
+      {0.0012, 0.5, std::nextafter(limit, 0.0)},
+      {0.0012, 0.5, limit},
+      {0.0012, 0.5, std::nextafter(limit, 1.0)},
+  };
+  for (const auto& c : cases) {
+    BetaDistribution r = quantile_of(c.a, c.b, c.p);
+    ASSERT_EQ(vorlanx::beta_distribution(&r), 0) << c.a << " " << c.p;
+    if (c.b == 1.0) {
+      EXPECT_NEAR(r.x / std::pow(c.p, 1.0 / c.a), 1.0, 1e-9) << c.a;
+    } else {
+      EXPECT_GT(r.x, 0.99) << c.p;
+      EXPECT_LT(r.x, 1.0) << c.p;
+    }
+  }
+}
+
+// The search's interval ends: a probe whose point equals x_low or x_high is
+// clamped (the side reported), the double inside it is not.
+TEST_F(BetaDistributionTest, ProbeClampsFromTheIntervalsEndsOn) {
+  BetaDistribution r = request(BETA_QUANTILE, 2.0, 3.0);
+  r.log_p = std::log(0.5);
+  r.x_low = kXLow;
+  r.x_high = kXHigh;
+  ASSERT_EQ(vorlanx::beta_probe(&r, 0.0), 0);
+  const double x = r.x;  // exp(-exp(-0)), as the probe forms it
+  const struct {
+    double x_low, x_high;
+    uint8_t side;
+  } cases[] = {
+      {std::nextafter(x, 0.0), kXHigh, 0}, {x, kXHigh, 1}, {std::nextafter(x, 1.0), kXHigh, 1},
+      {kXLow, std::nextafter(x, 1.0), 0},  {kXLow, x, 2},  {kXLow, std::nextafter(x, 0.0), 2},
+  };
+  for (const auto& c : cases) {
+    r.x_low = c.x_low;
+    r.x_high = c.x_high;
+    vorlanx::beta_probe(&r, 0.0);
+    EXPECT_EQ(r.clamp_side, c.side) << c.x_low << " " << c.x_high;
+    EXPECT_EQ(r.x, c.side == 1 ? c.x_low : c.side == 2 ? c.x_high : x);
+  }
 }
 
 TEST_F(BetaDistributionTest, ProbeClampsAndReportsTheSide) {

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "kernels/double_bits.hpp"
@@ -175,6 +178,88 @@ TEST(Trapezoid, NodeLimitIsAtLeast32767PerSide) {
   EXPECT_GT(halvings_at_failure(1000000), at_default);
 }
 
+// The halving passes allowed, at the pass that converges and one either
+// side: with max_halvings one short the integration fails, its result
+// unwritten.
+TEST(Trapezoid, HalvingLimitOnBothSides) {
+  Counted c{kink};
+  QuadratureWork free = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+  free.max_halvings = 30;
+  free.evaluation_limit = 100000000;
+  double result;
+  ASSERT_EQ(vorlanx::trapezoid_integrate(&free, &result), 0);
+  const int32_t needed = free.halvings;
+  ASSERT_GT(needed, 1);
+  for (const int32_t allowed : {needed - 1, needed, needed + 1}) {
+    QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+    w.evaluation_limit = free.evaluation_limit;
+    w.max_halvings = allowed;
+    result = kUntouched;
+    EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), allowed < needed ? 1 : 0) << allowed;
+    EXPECT_EQ(result, allowed < needed ? kUntouched : free.estimate) << allowed;
+  }
+}
+
+// The per-side node limit at a side's count and one either side: a pass
+// runs while no side's count so far exceeds the limit, so a limit equal to
+// the count reached lets one more pass run than a limit one below it.
+TEST(Trapezoid, NodeLimitOnBothSides) {
+  auto run = [](int32_t max_halvings, int32_t limit) {
+    static Counted c{kink};
+    QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+    w.test_kind = 2;  // never converges
+    w.max_halvings = max_halvings;
+    w.evaluation_limit = limit;
+    double result = kUntouched;
+    EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
+    EXPECT_EQ(result, kUntouched);
+    return w;
+  };
+  // The counts that the check of pass 11 meets, with no node limit in
+  // reach.
+  const QuadratureWork reached = run(10, 100000000);
+  const int32_t count = std::max(reached.left_count, reached.right_count);
+  ASSERT_GT(count, 32767);
+  EXPECT_EQ(run(40, count - 1).halvings, 11);
+  EXPECT_EQ(run(40, count).halvings, 12);
+  EXPECT_EQ(run(40, count + 1).halvings, 12);
+}
+
+// A tolerance must be above 0: at -0, 0 and below nothing is evaluated; the
+// smallest positive tolerance starts (and fails at the centre term, below
+// 1 / tolerance / DBL_MAX = inf). A centre term at that bound passes: with
+// tolerance 1 and a constant integrand on the line, whose first halving
+// repeats the estimate exactly, the term 1 / DBL_MAX converges and the
+// double below it fails at once.
+TEST(Trapezoid, ToleranceAndCentreTermOnBothSides) {
+  const double subnormal = std::numeric_limits<double>::denorm_min();
+  for (const double tolerance : {-subnormal, -0.0, 0.0, subnormal}) {
+    Counted c{gauss};
+    QuadratureWork w = work_for(&c, vorlanx::kRangeWholeLine, 0, 0, 0.0);
+    w.tolerance = tolerance;
+    double result = kUntouched;
+    EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1) << tolerance;
+    EXPECT_EQ(c.calls, tolerance > 0 ? 1 : 0) << tolerance;
+  }
+  static double value;
+  const double bound = 1.0 / 1.0 / DBL_MAX;
+  for (const double term : {std::nextafter(bound, 0.0), bound, std::nextafter(bound, 1.0)}) {
+    value = term;
+    QuadratureWork w{};
+    w.integrand = [](double, void*, double* v) {
+      *v = value;
+      return 0;
+    };
+    w.range_kind = vorlanx::kRangeWholeLine;
+    w.initial_step = 1.0;
+    w.tolerance = 1.0;
+    w.test_kind = vorlanx::kTestRelative;
+    w.max_halvings = 4;
+    double result = kUntouched;
+    EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), term < bound ? 1 : 0) << term;
+  }
+}
+
 TEST(Trapezoid, CentreIsConvertedToTheSubstitutionVariable) {
   const struct {
     int32_t kind;
@@ -290,6 +375,37 @@ TEST(Trapezoid, RescalingBeyondTheDoubleRangeFails) {
   EXPECT_EQ(vorlanx::trapezoid_integrate(&w, &result), 1);
   EXPECT_EQ(jump.calls, 3);
   EXPECT_EQ(result, kUntouched);
+}
+
+// The integrator writes its working fields and the centre (converted to
+// the substitution variable); the caller's other inputs keep their bits on
+// every integral of beta_quadrature.csv (all three range kinds, scaled and
+// not).
+TEST(Trapezoid, KeepsTheCallersInputs) {
+#define FIELD(name) \
+  { #name, offsetof(QuadratureWork, name), sizeof(QuadratureWork::name) }
+  const struct {
+    const char* name;
+    size_t offset, size;
+  } inputs[] = {FIELD(tolerance),        FIELD(lower),         FIELD(upper),
+                FIELD(endpoint_status),  FIELD(initial_step),  FIELD(max_halvings),
+                FIELD(range_kind),       FIELD(test_kind),     FIELD(scale_base),
+                FIELD(log_scaled),       FIELD(user),          FIELD(integrand),
+                FIELD(evaluation_limit), FIELD(absolute_test), FIELD(tight_mode)};
+#undef FIELD
+  const auto integrals = reference::load(VORLANX_TEST_DATA, "beta_quadrature.csv");
+  for (const auto& r : integrals.rows) {
+    accuracy::QuadratureCase c;
+    accuracy::set_up_quadrature_case(r.text("case"), &c);
+    const QuadratureWork before = c.work;
+    ASSERT_FALSE(std::isnan(accuracy::integrate_case(&c))) << r.text("case");
+    for (const auto& field : inputs) {
+      EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&c.work) + field.offset,
+                            reinterpret_cast<const char*>(&before) + field.offset, field.size),
+                0)
+          << r.text("case") << ": " << field.name;
+    }
+  }
 }
 
 // ---- hostile inputs under the strict host control word ---------------------

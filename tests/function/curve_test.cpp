@@ -8,14 +8,14 @@
 
 #include <cmath>
 
-#include "tools/reference_table.hpp"
+#include "tools/zeld_reference.hpp"
 
 namespace {
 
 using vorlanx::STATUS_BAD_ARGUMENT;
 using vorlanx::STATUS_MISSING_RESULT;
 
-const qexhost::Plan kFirstExample{"REP", {1000, 1, 4, 4, 50, 100}};
+const qexhost::Plan kFirstExample{1000, 1, 4, 4, 50, 100};
 
 class AoqCurve : public ::testing::Test {
  protected:
@@ -53,9 +53,8 @@ TEST_F(AoqCurve, AoqlAgreesWithHighPrecisionMaximisation) {
   double worst_value = 0, worst_p = 0;
   for (const auto& row : table.rows) {
     qexhost::CurveRequest request;
-    request.plan.option = row.text("option");
-    const char* const columns[6] = {"N", "c1", "r1", "c2", "n1", "n2"};
-    for (int j = 0; j < 6; ++j) request.plan.numbers[j] = row.number(columns[j]);
+    request.option = row.text("option");
+    request.plan = reference::plan_of(row);
     const qexhost::Curve c = curve(request);
     ASSERT_TRUE(c.ok) << "line " << row.line << ": status " << c.failure.status;
     EXPECT_TRUE(c.converged) << "line " << row.line;
@@ -86,20 +85,21 @@ TEST_F(AoqCurve, AoqlAgreesWithHighPrecisionMaximisation) {
 // AOQ is below 1 % of the AOQL: the step before it is not.
 TEST_F(AoqCurve, DefaultEndIsTheFirstScanPointBelowOnePercent) {
   qexhost::CurveRequest request;
+  request.option = "REP";
   request.plan = kFirstExample;
   const qexhost::Curve c = curve(request);
   ASSERT_TRUE(c.ok);
   const double end = c.points.back().p;
   const double before = end / 1.0442737824274138403;
-  double numbers[7] = {1000, 1, 4, 4, 50, 100, before};
-  const qexhost::Evaluation e = session_->evaluate("ZELD", "REP", numbers);
+  const qexhost::Evaluation e = session_->evaluate("ZELD", {"REP", kFirstExample, before});
   ASSERT_EQ(e.status, vorlanx::STATUS_OK);
   EXPECT_GE(e.result, qexhost::kCurveEndFraction * c.aoql);
 }
 
 TEST_F(AoqCurve, GivenRangeAndPoints) {
   qexhost::CurveRequest request;
-  request.plan = {"NOREP", {500, 2, 5, 6, 32, 64}};
+  request.option = "NOREP";
+  request.plan = {500, 2, 5, 6, 32, 64};
   request.from_given = request.to_given = true;
   request.from = 0.05;
   request.to = 0.3;
@@ -110,8 +110,7 @@ TEST_F(AoqCurve, GivenRangeAndPoints) {
   EXPECT_EQ(c.points.front().p, 0.05);
   EXPECT_EQ(c.points.back().p, 0.3);
   for (const auto& point : c.points) {
-    double numbers[7] = {500, 2, 5, 6, 32, 64, point.p};
-    const qexhost::Evaluation e = session_->evaluate("ZELD", "NOREP", numbers);
+    const qexhost::Evaluation e = session_->evaluate("ZELD", {"NOREP", request.plan, point.p});
     EXPECT_EQ(e.result, point.aoq) << point.p;
   }
   // The AOQL is the plan's, wherever the range lies.
@@ -127,20 +126,22 @@ TEST_F(AoqCurve, GivenRangeAndPoints) {
 // only, and ranges that leave [0, 1].
 TEST_F(AoqCurve, RejectedPlansReportTheFirstFailure) {
   const struct {
+    const char* option;
     qexhost::Plan plan;
     double from, to;  // to = 0: the default range
     int32_t status;
     int flagged;
   } cases[] = {
-      {{"REPX", {1000, 1, 4, 4, 50, 100}}, 0, 0, STATUS_BAD_ARGUMENT, 0},
-      {{"REP", {100, 1, 4, 4, 50, 100}}, 0, 0, STATUS_BAD_ARGUMENT, 1},     // n1 + n2 > N
-      {{"NOREP", {1000, 1, 2, 4, 50, 100}}, 0, 0, STATUS_BAD_ARGUMENT, 3},  // r1 = c1 + 1
-      {{"REP", {1000, 5, 7, 8, 5, 10}}, 0, 0, STATUS_MISSING_RESULT, -1},   // c1 >= n1
-      {kFirstExample, 0, 1.5, STATUS_BAD_ARGUMENT, 7},
-      {kFirstExample, -0.1, 0.5, STATUS_BAD_ARGUMENT, 7},
+      {"REPX", {1000, 1, 4, 4, 50, 100}, 0, 0, STATUS_BAD_ARGUMENT, 0},
+      {"REP", {100, 1, 4, 4, 50, 100}, 0, 0, STATUS_BAD_ARGUMENT, 1},     // n1 + n2 > N
+      {"NOREP", {1000, 1, 2, 4, 50, 100}, 0, 0, STATUS_BAD_ARGUMENT, 3},  // r1 = c1 + 1
+      {"REP", {1000, 5, 7, 8, 5, 10}, 0, 0, STATUS_MISSING_RESULT, -1},   // c1 >= n1
+      {"REP", kFirstExample, 0, 1.5, STATUS_BAD_ARGUMENT, 7},
+      {"REP", kFirstExample, -0.1, 0.5, STATUS_BAD_ARGUMENT, 7},
   };
   for (const auto& c : cases) {
     qexhost::CurveRequest request;
+    request.option = c.option;
     request.plan = c.plan;
     if (c.to != 0) {
       request.from_given = request.to_given = true;
@@ -148,9 +149,9 @@ TEST_F(AoqCurve, RejectedPlansReportTheFirstFailure) {
       request.to = c.to;
     }
     const qexhost::Curve result = curve(request);
-    EXPECT_FALSE(result.ok) << c.plan.option << " " << c.plan.numbers[0];
-    EXPECT_EQ(result.failure.status, c.status) << c.plan.option << " " << c.plan.numbers[0];
-    EXPECT_EQ(result.failure.flagged, c.flagged) << c.plan.option << " " << c.plan.numbers[0];
+    EXPECT_FALSE(result.ok) << c.option << " " << c.plan.N;
+    EXPECT_EQ(result.failure.status, c.status) << c.option << " " << c.plan.N;
+    EXPECT_EQ(result.failure.flagged, c.flagged) << c.option << " " << c.plan.N;
     EXPECT_TRUE(result.points.empty());
     if (c.status == STATUS_MISSING_RESULT) {
       // p = 1 gives 0 for this plan; the scan fails at its next point.

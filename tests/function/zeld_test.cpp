@@ -2,13 +2,17 @@
 // decoding and validation, the acceptance probabilities and the AOQ.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "function/outgoing_quality.hpp"
+#include "host/rejection.hpp"
 #include "host/session.hpp"
 #include "kernels/x87.hpp"
 #include "tests/support/accuracy_bounds.hpp"
+#include "tests/support/loaded_zeld.hpp"
 #include "tests/support/strict_control_word.hpp"
 
 namespace {
@@ -24,31 +28,11 @@ struct Plan {
 constexpr Plan kFirstExample{1000, 1, 4, 4, 50, 100, 0.02};
 constexpr Plan kSecondExample{500, 2, 5, 6, 32, 64, 0.05};
 
-class Zeld : public ::testing::Test {
+class Zeld : public testing_support::LoadedZeld {
  protected:
-  static void SetUpTestSuite() {
-    host_ = new qexhost::Host;
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer build has no vorlanx.so: the module's objects linked
-    // into this test, instrumented, stand in for it.
-    host_->attach_directly();
-#else
-    session_ = new qexhost::Session(*host_);
-    std::string error;
-    ASSERT_TRUE(session_->start(VORLANX_MODULE_PATH, &error)) << error;
-#endif
-  }
-  static void TearDownTestSuite() {
-    delete session_;
-    delete host_;
-  }
+  using LoadedZeld::zeld;
   static qexhost::Evaluation zeld(const std::string& option, const Plan& plan) {
-    const double numbers[7] = {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, plan.p};
-#if defined(__SANITIZE_ADDRESS__)
-    return host_->evaluate(vorlanx::outgoing_quality_eval, option, numbers);
-#else
-    return session_->evaluate("ZELD", option, numbers);
-#endif
+    return zeld({option, {plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2}, plan.p});
   }
   static void expect_rejected(const std::string& option, const Plan& plan, int32_t status,
                               int flagged) {
@@ -59,11 +43,7 @@ class Zeld : public ::testing::Test {
     EXPECT_EQ(e.result_bits, qexhost::kMissingValueBits) << option;  // bit for bit
     EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
   }
-  static qexhost::Host* host_;
-  static qexhost::Session* session_;
 };
-qexhost::Host* Zeld::host_ = nullptr;
-qexhost::Session* Zeld::session_ = nullptr;
 
 TEST_F(Zeld, WorkedExamples) {
   const struct {
@@ -159,6 +139,134 @@ TEST_F(Zeld, ConsistencyChecksInTheirOrder) {
   for (const Plan& plan : {Plan{150, 1, 3, 2, 50, 100, 0.02}, Plan{150, 1, 3, 1, 50, 100, 0.0},
                            Plan{150, 1, 3, 2, 50, 100, 1.0}, Plan{150, -0.0, 2, 1, 50, 100, -0.0}})
     EXPECT_EQ(zeld("REP", plan).status, STATUS_OK) << plan.c2 << " " << plan.p;
+}
+
+// Each check of ZELD at its boundary and one step either side (the next
+// double, or the next whole number for the counts, which are rounded
+// down), with the status and flag; the substitute host's restatement of
+// the checks (first_failure) flags the same argument and gives a reason
+// for every missing result.
+TEST_F(Zeld, ChecksOnBothSidesOfTheirBoundaries) {
+  constexpr int32_t kOk = STATUS_OK, kBad = STATUS_BAD_ARGUMENT, kMissing = STATUS_MISSING_RESULT;
+  const double below_1 = std::nextafter(1.0, 0.0), above_1 = std::nextafter(1.0, 2.0);
+  const double subnormal = std::numeric_limits<double>::denorm_min();
+  const struct {
+    const char* boundary;
+    Plan plan;
+    int32_t status;
+    int flagged;
+  } cases[] = {
+      {"p = -0 is not negative", {1000, 1, 4, 4, 50, 100, -0.0}, kOk, -1},
+      {"p below -0", {1000, 1, 4, 4, 50, 100, -subnormal}, kBad, 7},
+      {"p above 0", {1000, 1, 4, 4, 50, 100, subnormal}, kOk, -1},
+      {"N the largest double is finite", {DBL_MAX, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"N infinite", {HUGE_VAL, 1, 4, 4, 50, 100, 0.02}, kMissing, -1},
+      {"N = n1 + n2", {150, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"N = n1 + n2 - 1", {149, 1, 4, 4, 50, 100, 0.02}, kBad, 1},
+      {"N below n1 + n2 by an ulp", {std::nextafter(150.0, 0.0), 1, 4, 4, 50, 100, 0.02}, kBad, 1},
+      {"N = n1 + n2 + 1", {151, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"r1 = c1", {1000, 1, 1, 4, 50, 100, 0.02}, kBad, 3},
+      {"r1 = c1 + 1", {1000, 1, 2, 4, 50, 100, 0.02}, kBad, 3},
+      {"r1 = c1 + 2", {1000, 1, 3, 4, 50, 100, 0.02}, kOk, -1},
+      {"c2 = c1 - 1", {1000, 1, 3, 0, 50, 100, 0.0}, kBad, 4},
+      {"c2 = c1", {1000, 1, 3, 1, 50, 100, 0.0}, kOk, -1},
+      {"c2 = c1 + 1", {1000, 1, 3, 2, 50, 100, 0.0}, kOk, -1},
+      {"n1 = 0", {1000, 0, 2, 1, 0, 100, 0.02}, kBad, 5},
+      {"n1 = 1", {1000, 0, 2, 1, 1, 100, 0.02}, kOk, -1},
+      {"n1 = 2", {1000, 0, 2, 1, 2, 100, 0.02}, kOk, -1},
+      {"n2 = 0", {1000, 0, 2, 1, 10, 0, 0.02}, kBad, 6},
+      {"n2 = 1", {1000, 0, 2, 1, 10, 1, 0.02}, kOk, -1},
+      {"n2 = 2", {1000, 0, 2, 1, 10, 2, 0.02}, kOk, -1},
+      {"p below 1", {1000, 1, 4, 4, 50, 100, below_1}, kOk, -1},
+      {"p = 1", {1000, 1, 4, 4, 50, 100, 1.0}, kOk, -1},
+      {"p above 1", {1000, 1, 4, 4, 50, 100, above_1}, kBad, 7},
+      // The binomial sums' domain (0 < p < 1).
+      {"c1 = n1 - 1", {1000, 49, 51, 60, 50, 100, 0.5}, kOk, -1},
+      {"c1 = n1", {1000, 49, 51, 60, 49, 100, 0.5}, kMissing, -1},
+      {"c1 = n1 + 1", {1000, 49, 51, 60, 48, 100, 0.5}, kMissing, -1},
+      {"r1 - 1 = c2 - 1", {1000, 1, 4, 4, 50, 100, 0.02}, kOk, -1},
+      {"r1 - 1 = c2", {1000, 1, 5, 4, 50, 100, 0.02}, kOk, -1},
+      {"r1 - 1 = c2 + 1", {1000, 1, 6, 4, 50, 100, 0.02}, kMissing, -1},
+      {"c2 - c1 - 1 = n2 - 1", {1000, 1, 4, 4, 50, 3, 0.02}, kOk, -1},
+      {"c2 - c1 - 1 = n2", {1000, 1, 4, 4, 50, 2, 0.02}, kMissing, -1},
+      {"c2 - c1 - 1 = n2 + 1", {1000, 1, 4, 5, 50, 2, 0.02}, kMissing, -1},
+      {"c2 - c1 = 2147483646", {1e10, 0, 2, 2147483646, 1, 2147483646, 0.5}, kOk, -1},
+      {"c2 - c1 = 2147483647", {1e10, 0, 2, 2147483647, 1, 2147483647, 0.5}, kOk, -1},
+      {"c2 - c1 = 2147483648", {1e10, 0, 2, 2147483648, 1, 2147483648, 0.5}, kMissing, -1},
+      {"n2 - (c2 - r1 + 1) = 2147483646", {1e10, 0, 2, 1, 1, 2147483646, 0.5}, kOk, -1},
+      {"n2 - (c2 - r1 + 1) = 2147483647", {1e10, 0, 2, 1, 1, 2147483647, 0.5}, kOk, -1},
+      {"n2 - (c2 - r1 + 1) = 2147483648", {1e10, 0, 2, 1, 1, 2147483648, 0.5}, kMissing, -1},
+  };
+  for (const auto& c : cases) {
+    const qexhost::ZeldArguments arguments{
+        "REP", {c.plan.N, c.plan.c1, c.plan.r1, c.plan.c2, c.plan.n1, c.plan.n2}, c.plan.p};
+    const auto e = zeld(arguments);
+    EXPECT_EQ(e.status, c.status) << c.boundary;
+    EXPECT_EQ(e.flagged, c.flagged) << c.boundary;
+    const qexhost::Rejection why = qexhost::first_failure(arguments);
+    EXPECT_EQ(why.reason.empty(), c.status == kOk) << c.boundary << ": " << why.reason;
+    EXPECT_EQ(why.flagged ? why.argument : -1, c.flagged) << c.boundary << ": " << why.reason;
+  }
+}
+
+// ZELD owns bit 0 of the flags byte of the argument it rejects, and
+// nothing else of the argument block: with every other byte holding a
+// pattern (the flags bytes' other bits set, or bit 0 already set
+// everywhere), after the call the block differs from before only by that
+// bit, and the numbers it points at keep their bits.
+TEST_F(Zeld, SetsOnlyTheErrorBitOfTheArgumentItRejects) {
+  const struct {
+    const char* option;
+    Plan plan;
+    int flagged;  // -1: none
+  } cases[] = {
+      {"REP", kFirstExample, -1},
+      {"REP", {1000, 1, 4, NAN, 50, 100, 0.02}, -1},
+      {"REPX", kFirstExample, 0},
+      {"REP", {149, 1, 4, 4, 50, 100, 0.02}, 1},
+      {"REP", {1000, -1, 4, 4, 50, 100, 0.02}, 2},
+      {"REP", {1000, 1, 2, 4, 50, 100, 0.02}, 3},
+      {"REP", {1000, 3, 5, 2, 50, 100, 0.02}, 4},
+      {"REP", {1000, 0, 2, 1, 0, 100, 0.02}, 5},
+      {"REP", {1000, 0, 2, 1, 10, 0, 0.02}, 6},
+      {"REP", {1000, 1, 4, 4, 50, 100, 1.5}, 7},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  const vorlanx::EvaluationRoutine routine = vorlanx::outgoing_quality_eval;
+#else
+  const vorlanx::EvaluationRoutine routine = session_->find("ZELD")->entry;
+#endif
+  for (const bool error_bits_set : {false, true}) {
+    for (const auto& c : cases) {
+      double values[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
+                          c.plan.n1, c.plan.n2, c.plan.p};
+      char text[8];
+      vorlanx::CountedText option{};
+      option.length = static_cast<uint16_t>(std::strlen(c.option));
+      std::memcpy(text, c.option, option.length);
+      option.characters = text;
+      vorlanx::ArgumentBlock block;
+      auto* bytes = reinterpret_cast<uint8_t*>(&block);
+      for (size_t i = 0; i < sizeof block; ++i) bytes[i] = static_cast<uint8_t>(0x3C + 7 * i);
+      for (int j = 0; j < 8; ++j) {
+        block.arguments[j].flags = error_bits_set ? 0xFF : static_cast<uint8_t>(0xFE - 16 * j);
+        block.arguments[j].value = j == 0 ? static_cast<void*>(&option) : &values[j - 1];
+      }
+      vorlanx::ArgumentBlock expected = block;
+      if (c.flagged >= 0) expected.arguments[c.flagged].flags |= vorlanx::kArgumentErrorFlag;
+      double result;
+      host_->evaluate_block(routine, &block, &result);
+      const auto* seen = reinterpret_cast<const uint8_t*>(&block);
+      const auto* wanted = reinterpret_cast<const uint8_t*>(&expected);
+      for (size_t i = 0; i < sizeof block; ++i) {
+        EXPECT_EQ(seen[i], wanted[i]) << "byte " << i << " of the block, flagged " << c.flagged
+                                      << (error_bits_set ? ", bit 0 set before" : "");
+      }
+      const double given[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
+                               c.plan.n1, c.plan.n2, c.plan.p};
+      EXPECT_EQ(std::memcmp(values, given, sizeof values), 0) << "flagged " << c.flagged;
+    }
+  }
 }
 
 TEST_F(Zeld, FractionalArgumentsAreRoundedDown) {
@@ -328,14 +436,11 @@ TEST_F(Zeld, FirstSampleSumEndsAtItsSubnormalTerms) {
 // through the loaded module: ZELD's rows of the accuracy table within their
 // bounds, and the control word left as the host set it.
 TEST_F(Zeld, AgreesWithHighPrecisionSumsOfTheDefinitions) {
-  testing_support::expect_within_bounds(
-      "function", [](const std::string& option, const double numbers[7]) {
-        const Plan plan{numbers[0], numbers[1], numbers[2], numbers[3],
-                        numbers[4], numbers[5], numbers[6]};
-        const auto e = zeld(option, plan);
-        EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
-        return e.status == STATUS_OK ? e.result : NAN;
-      });
+  testing_support::expect_within_bounds("function", [](const qexhost::ZeldArguments& arguments) {
+    const auto e = zeld(arguments);
+    EXPECT_EQ(e.control_word_after, qexhost::kEvaluationControlWord);
+    return e.status == STATUS_OK ? e.result : NAN;
+  });
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ using hostile::kSubnormal;
 using hostile::near;
 
 // 2^t leaves the extended range from t = 16384 on, which e^x reaches at
-// x = 16384 ln 2 = 11356.5234...: +inf from a range test, no overflow.
+// x = 16384 ln 2 = 11356.5234...: +inf from a range test, no overflow; the
+// last double below that x still gives its finite value.
 TEST(Exponential, HostileArgumentsRaiseNothing) {
   const struct {
     double x;
@@ -103,6 +104,9 @@ TEST(Exponential, HostileArgumentsRaiseNothing) {
       {709.8, near(expl(static_cast<long double>(709.8)), 1e-17L)},  // beyond the double range
       {11356.0, near(expl(11356.0L), 1e-15L)},
       {11356.5234, near(expl(static_cast<long double>(11356.5234)), 1e-15L)},
+      {0x1.62e42fefa39efp+13, near(expl(0x1.62e42fefa39efp+13L), 1e-15L)},  // 11356.523406294144
+      {0x1.62e42fefa39fp+13, exactly(kInf)},
+      {0x1.62e42fefa39f1p+13, exactly(kInf)},
       {11356.5235, exactly(kInf)},
       {11400.0, exactly(kInf)},
       {2147483648.0, exactly(kInf)},
@@ -154,7 +158,13 @@ TEST(Power, HostileArgumentsRaiseNothing) {
       {kSubnormal, -2.0, finite()},
       {kSubnormal, -16.0, exactly(kInf)},
       {2.0, 16383.0, exactly(ldexpl(1.0L, 16383))},
-      {2.0, 16384.0, exactly(kInf)},
+      {2.0, std::nextafter(16384.0, 0.0), near(powl(2.0L, std::nextafter(16384.0, 0.0)), 1e-15L)},
+      {2.0, 16384.0, exactly(kInf)},  // t = 16384 exactly
+      {2.0, std::nextafter(16384.0, kInf), exactly(kInf)},
+      // |t| < 1 by 2^t - 1 alone, from t = 1 on with the scaling.
+      {2.0, std::nextafter(1.0, 0.0), near(powl(2.0L, std::nextafter(1.0, 0.0)), 0x1p-63L)},
+      {2.0, 1.0, exactly(2.0L)},
+      {2.0, std::nextafter(1.0, 2.0), near(powl(2.0L, std::nextafter(1.0, 2.0)), 0x1p-63L)},
       {2.0, -16445.0, exactly(ldexpl(1.0L, -16445))},  // the least extended subnormal
       {2.0, -20000.0, exactly(0.0L)},
       {-2.0, 16383.0, exactly(-ldexpl(1.0L, 16383))},
@@ -167,8 +177,11 @@ TEST(Power, HostileArgumentsRaiseNothing) {
       {-kInf, 0.0, exactly(kNaN)},
       {-kMax, 17.0, exactly(-kInf)},
       {-kSubnormal, -2147483647.0, exactly(-kInf)},
-      {-1.0, 2147483647.0, exactly(-1.0L)},
-      {-1.0, -2147483648.0, exactly(1.0L)},
+      {-1.0, 2147483646.0, exactly(1.0L)},
+      {-1.0, 2147483647.0, exactly(-1.0L)},  // 2147483648: a domain error (PowerDomain)
+      {-1.0, -2147483647.0, exactly(-1.0L)},
+      {-1.0, -2147483648.0, exactly(1.0L)},  // -2147483649: a domain error
+      {0.0, kSubnormal, exactly(0.0L)},      // 0 and below: a domain error
       {0.0, kInf, exactly(0.0L)},
       {-0.0, 3.0, exactly(0.0L)},
       {-0.0, kInf, exactly(0.0L)},
@@ -315,7 +328,9 @@ TEST(TruncateToInt32, HostileArgumentsRaiseNothing) {
                {kMax, INT32_MAX},
                {-kMax, INT32_MIN},
                {2147483648.0L, INT32_MAX},
+               {nextafterl(2147483648.0L, 0.0L), INT32_MAX},  // converted, not saturated
                {-2147483649.0L, INT32_MIN},
+               {nextafterl(-2147483649.0L, 0.0L), INT32_MIN},
                {2147483647.0L, INT32_MAX},
                {-2147483648.0L, INT32_MIN},
                {0.0L, 0},

@@ -51,6 +51,27 @@ TEST(IncompleteBeta, FallbackReferencePointsAreWhereTheFractionSettlesOnNeitherT
 // far above the mean. Where 1 - x rounds to 1 (x <= 2^-54) the direct tail
 // is taken, whatever the tail-choice test says. The error is the rounding
 // of the log density, up to about 745 in size.
+// Paulson's approximation applies where one shape exceeds 5000 and the
+// other 100: each bound at its value and one double either side, with the
+// shapes in both orders.
+TEST(PaulsonApplies, OnBothSidesOfItsShapeBounds) {
+  const struct {
+    double large, small;
+    bool applies;
+  } cases[] = {
+      {std::nextafter(5000.0, 0.0), 200, false},
+      {5000, 200, false},
+      {std::nextafter(5000.0, 1e4), 200, true},
+      {6000, std::nextafter(100.0, 0.0), false},
+      {6000, 100, false},
+      {6000, std::nextafter(100.0, 1e4), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vorlanx::paulson_applies(c.large, c.small), c.applies) << c.large << " " << c.small;
+    EXPECT_EQ(vorlanx::paulson_applies(c.small, c.large), c.applies) << c.small << " " << c.large;
+  }
+}
+
 TEST(IncompleteBeta, TinyFirstShapeAtTinyX) {
   for (double a : {1e-40, 1e-300, 4.9406564584124654e-324}) {
     for (double x : {1e-300, 1e-20, 1e-17, 0x1p-54, 0.3}) {
@@ -164,6 +185,31 @@ TEST(IncompleteBeta, UnderflowingDensityGivesTheSideOfTheMean) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.result, 1.0);
   EXPECT_EQ(o.density, 0.0);
+}
+
+// The end value replaces the tail where the log density is below
+// -708.3964185, the logarithm of the least normal double: for Beta(2, 1),
+// density 2x, at the first double x whose computed log density is that
+// bound itself the tail (x^2, 0 in double) comes with its density, just
+// below it with the end value 0 and no density.
+TEST(IncompleteBeta, EndValueOnBothSidesOfTheLogDensityBound) {
+  const double first = 0x0.800000454963bp-1022;  // 1.1125369651486294e-308
+  const struct {
+    double x;
+    double density;
+  } cases[] = {
+      {std::nextafter(first, 0.0), 0.0},
+      {first, 2 * first},
+      {std::nextafter(first, 1.0), 2 * std::nextafter(first, 1.0)},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = evaluate(c.x, 2.0, 1.0);
+    EXPECT_EQ(o.status, 0) << c.x;
+    EXPECT_EQ(o.result, 0.0) << c.x;
+    // The density carries the rounding of its log, 708 ulps of 2^-53.
+    EXPECT_NEAR(o.density, c.density, 1e-13 * c.density) << c.x;
+    if (c.density == 0.0) EXPECT_EQ(o.density, 0.0) << c.x;
+  }
 }
 
 TEST(IncompleteBeta, NormalFallbackForLargeShapes) {

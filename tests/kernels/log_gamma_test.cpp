@@ -122,6 +122,13 @@ TEST(LogGamma, HostileArgumentsRaiseNothing) {
       {-kInf, exactly(-99)},
       {NAN, exactly(-99)},
       {kInf, exactly(kInf)},
+      // Within 2^-53 (and two units) of 1 or 2 the value is 0; the nearest
+      // doubles outside are computed.
+      {1.0 - 0x1p-52, near_lgamma(1.0 - 0x1p-52)},
+      {1.0 - 0x1p-53, exactly(0.0L)},
+      {1.0 + 0x1p-52, near_lgamma(1.0 + 0x1p-52)},
+      {2.0 - 0x1p-52, near_lgamma(2.0 - 0x1p-52)},
+      {2.0 + 0x1p-51, near_lgamma(2.0 + 0x1p-51)},
       {kSubnormal, near_lgamma(kSubnormal)},
       {1e-310, near_lgamma(1e-310)},
       {DBL_MIN, near_lgamma(DBL_MIN)},

@@ -64,17 +64,26 @@ TEST(LogAddExpClamped, PositiveSumIsZeroWithTheClamp) {
   EXPECT_EQ(log_add_exp_clamped(-1e-17, -2.0, 1), 0.0);
 }
 
-// Where e^L is 1 in double (L at 0 or within 1e-17 of it) the other tail
-// is ln 0; just below, and inside the range, it keeps its digits.
-TEST(LogOneMinusExp, LnZeroWhereTheProbabilityRoundsToOne) {
-  for (double log_tail : {0.0, 1e-17, -1e-17}) EXPECT_EQ(log_one_minus_exp(log_tail), kLogZero);
-  EXPECT_NEAR(log_one_minus_exp(-1e-10), std::log(1e-10), 1e-5);
+// From L = 0 on the other tail is ln 0; below 0 it keeps its digits, also
+// where e^L is 1 in double (L within 1e-16 of 0), and inside the range.
+// At the switch, L = -2^-14, the form in double is still within the
+// library's 1e-12 (e^L rounded to double costs up to 9.1e-13 there); just
+// above it 2^t - 1 holds every digit.
+TEST(LogOneMinusExp, KeepsItsDigitsBelowZero) {
+  for (double log_tail : {0.0, 1e-17}) EXPECT_EQ(log_one_minus_exp(log_tail), kLogZero);
+  EXPECT_NEAR(log_one_minus_exp(-1e-17), std::log(1e-17), 1e-14);
+  EXPECT_NEAR(log_one_minus_exp(-1e-10), std::log(-std::expm1(-1e-10)), 1e-14);
+  EXPECT_NEAR(log_one_minus_exp(-0x1p-14), std::log(-std::expm1(-0x1p-14)), 1e-12);
+  const double above = std::nextafter(-0x1p-14, 0.0);
+  EXPECT_NEAR(log_one_minus_exp(above), std::log(-std::expm1(above)), 1e-14);
   EXPECT_NEAR(log_one_minus_exp(std::log(0.25)), std::log(0.75), 1e-16);
 }
 
 // L at or above 0, up to +inf and extended values beyond the double range,
 // gives kLogZero; L far below -746, down to -inf, gives 0; a NaN passes on.
-// None of them raises an exception on the way to the double e^L.
+// L just below 0, down to the least subnormal and to extended values below
+// the double range, gives the finite ln(-L) of its tiny tail. None of them
+// raises an exception on the way to the double e^L or to 2^t - 1.
 TEST(LogOneMinusExp, HostileLogProbabilitiesRaiseNothing) {
   const struct {
     long double log_probability;
@@ -88,9 +97,17 @@ TEST(LogOneMinusExp, HostileLogProbabilitiesRaiseNothing) {
       {4.9406564584124654e-324, exactly(kLogZero)},
       {0.0L, exactly(kLogZero)},
       {-0.0L, exactly(kLogZero)},
-      {-1e-20L, exactly(kLogZero)},  // e^L rounds to 1
-      {-1e-10L, near(logl(-expm1l(-1e-10L)), 1e-6L)},
+      {-1e-20L, near(logl(1e-20L), 0x1p-52L)},  // e^L rounds to 1 in double; within an ulp
+      {-4.9406564584124654e-324L, near(logl(4.9406564584124654e-324L), 0x1p-52L)},
+      {-1e-4000L, near(logl(1e-4000L), 0x1p-52L)},
+      {-1e-10L, near(logl(-expm1l(-1e-10L)), 0x1p-52L)},
       {logl(0.25L), near(logl(0.75L), 1e-16L)},
+      // e^L rounds to 0 in double from L = -746 down (half the least
+      // subnormal is e^-745.13): ln(1 - 0) = -0 at and above -746, and
+      // below it, where e^L is not formed, +0.
+      {nextafterl(-746.0L, 0.0L), exactly(-0.0)},
+      {-746.0L, exactly(-0.0)},
+      {std::nextafter(-746.0, -kInf), exactly(0.0)},
       {-746.5L, exactly(0.0)},
       {-DBL_MAX, exactly(0.0)},
       {-1e400L, exactly(0.0)},

@@ -17,7 +17,7 @@
 #include "module/host_context.hpp"
 #include "module/host_services.hpp"
 #include "tests/support/attached_host.hpp"
-#include "tools/reference_table.hpp"
+#include "tools/zeld_reference.hpp"
 
 namespace {
 
@@ -101,8 +101,7 @@ struct Seen {
   uint16_t control_word;
   ArgumentBlock block;
   CountedText option;
-  std::string option_text;
-  double numbers[7];
+  qexhost::ZeldArguments arguments;  // the option's text and the numbers
   uint64_t result_bits;
 } seen;
 
@@ -110,9 +109,9 @@ int32_t probe(ArgumentBlock* block, double* result) {
   seen.control_word = x87::store_control_word();
   seen.block = *block;
   seen.option = *static_cast<CountedText*>(block->arguments[0].value);
-  seen.option_text.assign(seen.option.characters, seen.option.length);
-  for (int j = 0; j < 7; ++j)
-    seen.numbers[j] = *static_cast<double*>(block->arguments[j + 1].value);
+  seen.arguments.option.assign(seen.option.characters, seen.option.length);
+  for (int j = qexhost::kLotSize; j <= qexhost::kFraction; ++j)
+    number(seen.arguments, j) = *static_cast<double*>(block->arguments[j].value);
   std::memcpy(&seen.result_bits, result, sizeof seen.result_bits);
   block->arguments[3].flags |= kArgumentErrorFlag;
   block->arguments[6].flags |= kArgumentErrorFlag;
@@ -122,9 +121,9 @@ int32_t probe(ArgumentBlock* block, double* result) {
 }
 
 TEST_F(SubstituteHost, EvaluateFillsTheBlockAndDecodesWhatTheRoutineLeft) {
-  const double numbers[7] = {1000, 1, 4, 4, 50, 100, -0.0};
+  const qexhost::ZeldArguments arguments{"rEp, x", {1000, 1, 4, 4, 50, 100}, -0.0};
   const uint16_t before = x87::store_control_word();
-  const qexhost::Evaluation e = host_.evaluate(probe, "rEp, x", numbers);
+  const qexhost::Evaluation e = host_.evaluate(probe, arguments);
   EXPECT_EQ(x87::store_control_word(), before) << "the host's control word is restored";
 
   EXPECT_EQ(seen.control_word, qexhost::kEvaluationControlWord);
@@ -138,8 +137,11 @@ TEST_F(SubstituteHost, EvaluateFillsTheBlockAndDecodesWhatTheRoutineLeft) {
     EXPECT_EQ(slot.reserved_2[1], qexhost::kFillByte);
   }
   EXPECT_EQ(seen.option.length, 6);
-  EXPECT_EQ(seen.option_text, "rEp, x");
-  for (int j = 0; j < 7; ++j) EXPECT_EQ(bits_of(seen.numbers[j]), bits_of(numbers[j]));
+  EXPECT_EQ(seen.arguments.option, "rEp, x");
+  for (int j = qexhost::kLotSize; j <= qexhost::kFraction; ++j) {
+    EXPECT_EQ(bits_of(number(seen.arguments, j)), bits_of(number(arguments, j)))
+        << "argument " << j;
+  }
   EXPECT_NE(seen.result_bits, qexhost::kMissingValueBits) << "pre-filled unlike the missing value";
 
   EXPECT_EQ(e.status, STATUS_BAD_ARGUMENT);
@@ -162,9 +164,8 @@ int32_t raises_math_error(ArgumentBlock*, double* result) {
 }
 
 TEST_F(SubstituteHost, AMathErrorLeavesTheEvaluationAndIsRecorded) {
-  const double numbers[7] = {};
   const uint16_t before = x87::store_control_word();
-  const qexhost::Evaluation e = host_.evaluate(raises_math_error, "R", numbers);
+  const qexhost::Evaluation e = host_.evaluate(raises_math_error, {"R", {}, 0});
   EXPECT_EQ(x87::store_control_word(), before);
   EXPECT_TRUE(e.math_error);
   EXPECT_EQ(e.status, qexhost::kStatusMathError);
@@ -196,9 +197,9 @@ int32_t asks_by_option(ArgumentBlock* block, double* result) {
 
 TEST_F(SubstituteHost, EachCallOfARunMeetsTheStrictWordWhateverTheOneBeforeLeft) {
   const char* const options[] = {"ok", "word", "ok", "leave", "ok", "word"};
-  std::vector<qexhost::Call> calls;
+  std::vector<qexhost::ZeldArguments> calls;
   for (size_t i = 0; i < std::size(options); ++i) {
-    calls.push_back({options[i], {1000, 1, 4, 4, 50, 100, 0.125 * static_cast<double>(i)}});
+    calls.push_back({options[i], {1000, 1, 4, 4, 50, 100}, 0.125 * static_cast<double>(i)});
   }
   std::vector<qexhost::Evaluation> e(calls.size());
   entry_words.clear();
@@ -216,7 +217,7 @@ TEST_F(SubstituteHost, EachCallOfARunMeetsTheStrictWordWhateverTheOneBeforeLeft)
     EXPECT_EQ(e[i].control_word_after, word ? 0x0F7F : qexhost::kEvaluationControlWord)
         << "call " << i;
     if (!leaves) {
-      EXPECT_EQ(e[i].result, calls[i].numbers[6]) << "call " << i;
+      EXPECT_EQ(e[i].result, calls[i].p) << "call " << i;
     }
   }
   EXPECT_EQ(host_.log().math_errors, 1);
@@ -227,31 +228,22 @@ TEST_F(SubstituteHost, EachCallOfARunMeetsTheStrictWordWhateverTheOneBeforeLeft)
 // routine rejects, in runs of every length from 1 to 9.
 TEST_F(SubstituteHost, ARunOfZeldEvaluationsGivesWhatSingleEvaluationsGive) {
   const auto table = reference::load(VORLANX_TEST_DATA, "zeld_plans.csv");
-  std::vector<std::string> options;
-  std::vector<qexhost::Call> calls;
-  const char* const columns[7] = {"N", "c1", "r1", "c2", "n1", "n2", "p"};
-  for (const auto& row : table.rows) {
-    options.push_back(row.text("option"));
-    qexhost::Call call{{}, {}};
-    for (int j = 0; j < 7; ++j) call.numbers[j] = row.number(columns[j]);
-    calls.push_back(call);
-  }
-  const double kRejected[][7] = {{1000, 1, 4, 4, 50, 100, 1.5},   {NAN, 1, 4, 4, 50, 100, 0.02},
-                                 {1000, -1, 4, 4, 50, 100, 0.02}, {1000, 5, 7, 8, 5, 10, 0.5},
-                                 {149, 1, 4, 4, 50, 100, 0.02},   {1000, 1, 4, 4, 50, 100, 0}};
-  for (const auto& numbers : kRejected) {
+  std::vector<qexhost::ZeldArguments> calls;
+  for (const auto& row : table.rows) calls.push_back(reference::zeld_arguments_of(row));
+  const qexhost::ZeldArguments kRejected[] = {
+      {"", {1000, 1, 4, 4, 50, 100}, 1.5},   {"", {NAN, 1, 4, 4, 50, 100}, 0.02},
+      {"", {1000, -1, 4, 4, 50, 100}, 0.02}, {"", {1000, 5, 7, 8, 5, 10}, 0.5},
+      {"", {149, 1, 4, 4, 50, 100}, 0.02},   {"", {1000, 1, 4, 4, 50, 100}, 0}};
+  for (const auto& rejected : kRejected) {
     for (const char* option : {"REP", "rep ", ""}) {
-      options.push_back(option);
-      qexhost::Call call{{}, {}};
-      std::memcpy(call.numbers, numbers, sizeof call.numbers);
-      calls.push_back(call);
+      calls.push_back(rejected);
+      calls.back().option = option;
     }
   }
-  for (size_t i = 0; i < calls.size(); ++i) calls[i].option = options[i];
 
   std::vector<qexhost::Evaluation> single;
-  for (const qexhost::Call& call : calls) {
-    single.push_back(host_.evaluate(outgoing_quality_eval, std::string(call.option), call.numbers));
+  for (const qexhost::ZeldArguments& call : calls) {
+    single.push_back(host_.evaluate(outgoing_quality_eval, call));
   }
   for (size_t length = 1; length <= 9; ++length) {
     std::vector<qexhost::Evaluation> run(calls.size());

@@ -24,7 +24,7 @@ using namespace vorlanx;
 
 class HostileHost : public testing_support::AttachedHost {};
 
-constexpr double kFirstExample[7] = {1000, 1, 4, 4, 50, 100, 0.02};
+const qexhost::Plan kFirstExample{1000, 1, 4, 4, 50, 100};
 const EntryPoint kEvaluation = reinterpret_cast<EntryPoint>(&outgoing_quality_eval);
 
 // The requests of two rounds of registration, in the host's order.
@@ -81,7 +81,7 @@ TEST_F(HostileHost, FatalErrorServiceThatReturnsLeavesEveryRequestEmptyHanded) {
 
   // ZELD allocates nothing: it evaluates as usual with every allocation
   // failing, and when the host recovers the lists come back.
-  const qexhost::Evaluation e = host_.evaluate(outgoing_quality_eval, "REP", kFirstExample);
+  const qexhost::Evaluation e = host_.evaluate(outgoing_quality_eval, {"REP", kFirstExample, 0.02});
   EXPECT_EQ(e.status, STATUS_OK);
   EXPECT_NEAR(e.result, 0.016532974, 5e-10);
   EXPECT_EQ(log.allocations.size(), requests);
@@ -121,7 +121,8 @@ void call_power(void* data) {
 // Every kind of domain error of power, each left by longjmp from the
 // host's math-error service under the strict control word.
 TEST_F(HostileHost, PowerDomainErrorsLeaveThroughTheMathErrorService) {
-  const qexhost::Evaluation before = host_.evaluate(outgoing_quality_eval, "NOREP", kFirstExample);
+  const qexhost::Evaluation before =
+      host_.evaluate(outgoing_quality_eval, {"NOREP", kFirstExample, 0.02});
   ASSERT_EQ(before.status, STATUS_OK);
   const struct {
     double x, y;
@@ -155,7 +156,8 @@ TEST_F(HostileHost, PowerDomainErrorsLeaveThroughTheMathErrorService) {
   EXPECT_EQ(host_.log().math_errors, reported);
 
   // Nothing the abandoned calls left behind changes a later evaluation.
-  const qexhost::Evaluation after = host_.evaluate(outgoing_quality_eval, "NOREP", kFirstExample);
+  const qexhost::Evaluation after =
+      host_.evaluate(outgoing_quality_eval, {"NOREP", kFirstExample, 0.02});
   EXPECT_EQ(after.status, STATUS_OK);
   EXPECT_EQ(after.result_bits, before.result_bits);
   EXPECT_EQ(after.control_word_after, qexhost::kEvaluationControlWord);

@@ -1,8 +1,9 @@
 // qexhost's numbers: format_double gives exactly what printf("%.17g")
 // gives and parse_number exactly what strtod reads (the value's bits and
 // whether the whole text is a number), on tables of hard cases (ties,
-// neighbours of midpoints and of powers of ten, every form of number text)
-// and on pseudo-random values (fixed seeds) across the ranges.
+// neighbours of midpoints and of powers of ten, products of digits and
+// powers of ten, every form of number text) and on pseudo-random values
+// (fixed seeds) across the ranges.
 #include "host/number_text.hpp"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,8 @@ TEST(ParseNumber, MatchesStrtodOnEveryForm) {
       "infinity",
       "nan",
       "nan(1)",
+      "-nan",
+      "nan(0x7ff)",
       "NaN",
       "1e99999",
       "1e-99999",
@@ -204,6 +207,10 @@ TEST(ParseNumber, MatchesStrtodOnEveryForm) {
       "12abc",
       "1x",
       "1e5x",
+      // d 10^e with d < 2^53 and e <= 22, whose product an x87 unit rounds
+      // twice
+      "2.3982997731151e+35",
+      "6.226985993718e+29",
   };
   for (const char* text : cases) expect_read_as_strtod(text);
   const std::string zero_inside(
@@ -212,6 +219,18 @@ TEST(ParseNumber, MatchesStrtodOnEveryForm) {
       4);
   double value;
   EXPECT_FALSE(qexhost::parse_number(zero_inside.c_str(), zero_inside.size(), &value));
+}
+
+// d 10^e for digits d below 2^53 and 1 <= e <= 22: the product of two
+// exact doubles, which must be rounded once, also where it exceeds 2^53.
+TEST(ParseNumber, MatchesStrtodOnProductsOfDigitsAndSmallPowersOfTen) {
+  std::mt19937_64 random(78);
+  for (int i = 0; i < 200000; ++i) {
+    const unsigned long long digits = (random() >> 11) >> (random() % 53);
+    const int exponent = 1 + static_cast<int>(random() % 22);
+    expect_read_as_strtod(std::to_string(digits) + "e" + std::to_string(exponent));
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 TEST(ParseNumber, MatchesStrtodNearMidpointsAndOnRandomTexts) {

@@ -59,16 +59,17 @@ TEST_F(LoadedModule, EvaluatesAsTheModulesObjectsDo) {
   // The library's evaluation and the same code linked into this test agree
   // bit for bit, on a result and on a rejected option.
   host_.attach_directly();
-  const double plan[7] = {1000, 1, 4, 4, 50, 100, 0.02};
   for (const char* option : {"REP", "norep", "X"}) {
-    const qexhost::Evaluation loaded = session_.evaluate("ZELD", option, plan);
-    const qexhost::Evaluation linked = host_.evaluate(outgoing_quality_eval, option, plan);
+    const qexhost::ZeldArguments arguments{option, {1000, 1, 4, 4, 50, 100}, 0.02};
+    const qexhost::Evaluation loaded = session_.evaluate("ZELD", arguments);
+    const qexhost::Evaluation linked = host_.evaluate(outgoing_quality_eval, arguments);
     EXPECT_EQ(loaded.status, linked.status) << option;
     EXPECT_EQ(loaded.flagged, linked.flagged) << option;
     EXPECT_EQ(loaded.result_bits, linked.result_bits) << option;
     EXPECT_EQ(loaded.control_word_after, linked.control_word_after) << option;
   }
-  const qexhost::Evaluation rejected = session_.evaluate("ZELD", "X", plan);
+  const qexhost::Evaluation rejected =
+      session_.evaluate("ZELD", {"X", {1000, 1, 4, 4, 50, 100}, 0.02});
   EXPECT_EQ(rejected.status, STATUS_BAD_ARGUMENT);
   EXPECT_EQ(rejected.flagged, 0);
   EXPECT_EQ(rejected.result_bits, qexhost::kMissingValueBits);

@@ -141,9 +141,9 @@ TEST(MillsRatio, HostileArgumentsRaiseNothing) {
     double x, ratio, relative;
   } cases[] = {
       // 1/phi(x) reaches the largest double near x = -37.6527: the last x
-      // below it (the exponent's rounding, 709.8 * 1.1e-16, is the error),
+      // below it (to its last digit, 1.797693134861934616e308 by mpmath),
       // then +inf, also where the exponent has not yet passed 709.79.
-      {-37.6527229921072, 1.7976931348619346e308, 1e-13},
+      {-37.6527229921072, 1.7976931348619346e308, 0x1p-52},
       {-37.65272299210721, kInf, 0},
       {-37.6528, kInf, 0},
       {-37.66, kInf, 0},

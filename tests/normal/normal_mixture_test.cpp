@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "kernels/log_scale.hpp"
@@ -157,18 +160,21 @@ TEST_F(NormalMixtureTest, NewtonCycleInAOneSidedModeEndsBetweenTheSides) {
   }
 }
 
-// Where no double meets the stopping test the search ends with status 1: a
-// zero standard deviation at 1000 and p = 1e-20, where ln F changes by
-// about 4e-4 between adjacent doubles at the root 1000 + 1.053671212772351e-8
-// Phi^-1(1e-20) = 999.99999990240539 (mpmath). The last iterate is in
-// point, next to the root.
-TEST_F(NormalMixtureTest, SearchCapReturnsStatusOneWithTheLastIterate) {
+// Where no double meets the stopping test, the bisection after the cap
+// closes on the two doubles next to the root and the search ends with one
+// of them, status 0: a zero standard deviation at 1000 and p = 1e-20, where
+// ln F changes by about 4e-4 between adjacent doubles at the root
+// 1000 + 1.053671212772351e-8 Phi^-1(1e-20) = 999.99999990240539 (mpmath).
+TEST_F(NormalMixtureTest, NoDoubleMeetingTheTestEndsNextToTheRoot) {
   Components c{{1.0}, {1000.0}, {0.0}};
   NormalMixture m = accuracy::mixture_record(c, vorlanx::MIXTURE_QUANTILE);
   m.probability = 1e-20;
-  EXPECT_EQ(vorlanx::normal_mixture(&m), 1);
+  EXPECT_EQ(vorlanx::normal_mixture(&m), 0);
   EXPECT_EQ(m.search_mode, vorlanx::MODE_LOWER_TAIL);
   EXPECT_NEAR(m.point, 999.9999999024054, 1.2e-13);  // one ulp
+  double lower, upper, density;                      // the record's results belong to the point
+  vorlanx::log_normal_tails((m.point - 1000.0) / 1.053671212772351e-08, &lower, &upper, &density);
+  EXPECT_EQ(m.log_lower, lower);
 }
 
 // ---- validation ----------------------------------------------------------------
@@ -207,6 +213,43 @@ TEST_F(NormalMixtureTest, ValidationCodesInTheirOrder) {
     // Marked only when validated with components; a failure leaves it clear.
     EXPECT_EQ(m.flags & vorlanx::MIXTURE_VALIDATED, c.expected == 0 && !w.empty() ? 1 : 0)
         << c.what;
+  }
+}
+
+// Each bound of the validation at its value and one double either side: a
+// weight in (0, 1], the running and final sums of the weights within
+// [0.9999999999999989, 1.000000000000001] (two weights 1/2 and s - 1/2,
+// both exact, whose sum is s exactly), a deviation from 0 on.
+TEST_F(NormalMixtureTest, ValidationOnBothSidesOfItsBounds) {
+  const double high = 1.000000000000001, low = 0.9999999999999989;
+  const double subnormal = std::numeric_limits<double>::denorm_min();
+  auto up = [](double x) { return std::nextafter(x, 2.0); };
+  auto down = [](double x) { return std::nextafter(x, 0.0); };
+  const ValidationCase cases[] = {
+      {"weight -0", {-0.0, 1.0}, {1, 1}, 2},
+      {"weight 0", {0.0, 1.0}, {1, 1}, 2},
+      {"weight 2^-1074", {subnormal, 1.0}, {1, 1}, 0},
+      {"one weight below 1", {down(1.0)}, {1}, 0},
+      {"one weight 1", {1.0}, {1}, 0},
+      {"one weight above 1", {up(1.0)}, {1}, 1},
+      {"sum below the upper bound", {0.5, down(high) - 0.5}, {1, 1}, 0},
+      {"sum at the upper bound", {0.5, high - 0.5}, {1, 1}, 0},
+      {"sum above the upper bound", {0.5, up(high) - 0.5}, {1, 1}, 20},
+      {"sum below the lower bound", {0.5, down(low) - 0.5}, {1, 1}, 20},
+      {"sum at the lower bound", {0.5, low - 0.5}, {1, 1}, 0},
+      {"sum above the lower bound", {0.5, up(low) - 0.5}, {1, 1}, 0},
+      {"deviation -2^-1074", {0.5, 0.5}, {1, -subnormal}, 5},
+      {"deviation -0", {0.5, 0.5}, {1, -0.0}, 0},
+      {"deviation 2^-1074", {0.5, 0.5}, {1, subnormal}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> w = c.weights, sd = c.sds, mu(w.size(), 0.0);
+    NormalMixture m{};
+    m.component_count = static_cast<int32_t>(w.size());
+    m.weights = w.data();
+    m.means = mu.data();
+    m.sds = sd.data();
+    EXPECT_EQ(vorlanx::normal_mixture(&m), c.expected) << c.what;
   }
 }
 
@@ -309,6 +352,64 @@ TEST_F(NormalMixtureTest, ValidatedRecordSkipsValidationAndSorting) {
   EXPECT_EQ(vorlanx::normal_mixture(&m), 0);
   EXPECT_EQ(c.means, (std::vector<double>{5.0, 4.0}));
   EXPECT_GT(m.log_lower, std::log(0.5));  // 0.5 Phi(-0.5) + 0.75 Phi(0.5) > 0.5
+}
+
+// What a call writes: in distribution mode the three log results and the
+// MIXTURE_VALIDATED bit of flags; in quantile mode also point, target and
+// search_mode; a quantile refused for its p, the bit only; a failed
+// validation, nothing. The other bits of flags and options, the
+// probability, the count, the pointers and (components given in order of
+// their means) the arrays keep their bits.
+TEST_F(NormalMixtureTest, WritesOnlyItsResultsAndTheValidatedBit) {
+#define FIELD(name) \
+  { #name, offsetof(NormalMixture, name), sizeof(NormalMixture::name) }
+  const struct {
+    const char* name;
+    size_t offset, size;
+  } fields[] = {FIELD(flags),      FIELD(options),     FIELD(search_mode),     FIELD(point),
+                FIELD(target),     FIELD(probability), FIELD(component_count), FIELD(weights),
+                FIELD(means),      FIELD(sds),         FIELD(log_lower),       FIELD(log_upper),
+                FIELD(log_density)};
+#undef FIELD
+  const std::string kResults = "log_lower log_upper log_density";
+  const struct {
+    const char* what;
+    int32_t options;
+    double first_weight, probability;
+    std::string written;  // besides the validated bit of flags
+    bool validated;
+  } cases[] = {
+      {"distribution", 0, 0.25, 0.3, kResults, true},
+      {"quantile", vorlanx::MIXTURE_QUANTILE, 0.25, 0.3, kResults + " point target search_mode",
+       true},
+      {"quantile at p = 1.5", vorlanx::MIXTURE_QUANTILE, 0.25, 1.5, "", true},
+      {"a weight above 1", vorlanx::MIXTURE_QUANTILE, 1.25, 0.3, "", false},
+  };
+  constexpr int32_t kOtherBits = 0x5A5A5A58;  // neither MIXTURE_VALIDATED nor MIXTURE_QUANTILE
+  for (const auto& c : cases) {
+    Components comps{{c.first_weight, 0.75}, {-1.0, 2.0}, {0.5, 2.0}};
+    const Components given = comps;
+    NormalMixture m = accuracy::mixture_record(comps, c.options | kOtherBits);
+    m.flags = kOtherBits;
+    m.search_mode = 77;
+    m.point = 0.125;
+    m.target = -9.5;
+    m.probability = c.probability;
+    m.log_lower = m.log_upper = m.log_density = 7.0;
+    NormalMixture expected = m;
+    if (c.validated) expected.flags |= vorlanx::MIXTURE_VALIDATED;
+    vorlanx::normal_mixture(&m);
+    for (const auto& field : fields) {
+      if (c.written.find(field.name) != std::string::npos) continue;
+      EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&m) + field.offset,
+                            reinterpret_cast<const char*>(&expected) + field.offset, field.size),
+                0)
+          << c.what << ": " << field.name;
+    }
+    EXPECT_EQ(comps.weights, given.weights) << c.what;
+    EXPECT_EQ(comps.means, given.means) << c.what;
+    EXPECT_EQ(comps.sds, given.sds) << c.what;
+  }
 }
 
 // ---- the pieces -------------------------------------------------------------------

@@ -25,7 +25,8 @@ TEST(NormalQuantile, EndPointsAndFixedValues) {
   EXPECT_EQ(normal_quantile(NAN), -std::sqrt(1416.792837));
   EXPECT_EQ(normal_quantile(1.0), 7.941345326170997);
   EXPECT_NEAR(normal_quantile(0.9999999999999999), 8.2095, 1e-4);  // above the value at 1
-  EXPECT_LE(std::fabs(normal_quantile(0.5)), 1e-16);
+  EXPECT_EQ(normal_quantile(0.5), 0.0);  // the series about 1/2 at p - 1/2 = 0
+  EXPECT_FALSE(std::signbit(normal_quantile(0.5)));
   // The smallest subnormal lies below the search's fallback -37.517...
   EXPECT_LT(normal_quantile(std::numeric_limits<double>::denorm_min()), -38.4);
 }

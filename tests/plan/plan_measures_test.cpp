@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "function/outgoing_quality.hpp"
 #include "host/plan_report.hpp"
-#include "host/session.hpp"
+#include "host/rejection.hpp"
+#include "kernels/x87.hpp"
+#include "plan/acceptance.hpp"
 #include "tests/support/accuracy_bounds.hpp"
+#include "tests/support/loaded_zeld.hpp"
+#include "tests/support/strict_control_word.hpp"
 
 namespace {
 
@@ -35,35 +38,12 @@ TEST(PlanAccuracy, EveryReferenceSetWithinItsBound) {
   testing_support::expect_within_bounds("plan");
 }
 
-class PlanAgainstZeld : public ::testing::Test {
+class PlanAgainstZeld : public testing_support::LoadedZeld {
  protected:
-  static void SetUpTestSuite() {
-    host_ = new qexhost::Host;
-#if defined(__SANITIZE_ADDRESS__)
-    host_->attach_directly();
-#else
-    session_ = new qexhost::Session(*host_);
-    std::string error;
-    ASSERT_TRUE(session_->start(VORLANX_MODULE_PATH, &error)) << error;
-#endif
-  }
-  static void TearDownTestSuite() {
-    delete session_;
-    delete host_;
-  }
   static qexhost::Evaluation zeld(const char* option, const SamplingPlan& plan, double p) {
-    const double numbers[7] = {plan.lot_size, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, p};
-#if defined(__SANITIZE_ADDRESS__)
-    return host_->evaluate(vorlanx::outgoing_quality_eval, option, numbers);
-#else
-    return session_->evaluate("ZELD", option, numbers);
-#endif
+    return LoadedZeld::zeld({option, qexhost::zeld_plan(plan), p});
   }
-  static qexhost::Host* host_;
-  static qexhost::Session* session_;
 };
-qexhost::Host* PlanAgainstZeld::host_ = nullptr;
-qexhost::Session* PlanAgainstZeld::session_ = nullptr;
 
 // Plans of every shape ZELD's sums take, over p from the ends through
 // tiny, moderate and large values.
@@ -86,7 +66,7 @@ TEST_F(PlanAgainstZeld, AoqOfBothOptionsIsZeldsBitForBit) {
     for (const double p : kPs) {
       const PlanMeasures m = measures(plan, p);
       for (const int option : {kReplaced, kNotReplaced}) {
-        const char* name = option == kReplaced ? "REP" : "NOREP";
+        const char* name = qexhost::option_name(option);
         const qexhost::Evaluation e = zeld(name, plan, p);
         ASSERT_EQ(e.status, vorlanx::STATUS_OK) << name << " N = " << plan.lot_size << " p = " << p;
         EXPECT_EQ(bits(m.aoq[option]), e.result_bits)
@@ -107,6 +87,7 @@ TEST_F(PlanAgainstZeld, PlansZeldRefusesFollowTheDefinitions) {
       {{100, 5, 8, 6, 5, 10}, "c1 = 5 is not below n1 = 5"},
       {{1000, 1, 6, 3, 50, 100}, "r1 - 1 = 5 is above c2 = 3"},
       {{1000, 1, 4, 8, 50, 5}, "c2 - c1 - 1 = 6 is not below n2 = 5"},
+      {{1e10, 0, 2, 2147483648, 1, 2147483648}, "a second-sample shape exceeds 2147483647"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qexhost::zeld_refusal(c.plan), c.refusal);
@@ -136,6 +117,34 @@ TEST_F(PlanAgainstZeld, PlansZeldRefusesFollowTheDefinitions) {
   const double b2 = 1225 * p * p * std::pow(q, 48), b3 = 19600 * std::pow(p, 3) * std::pow(q, 47);
   EXPECT_NEAR(s.pa2, b2 + b3, 1e-14);
   EXPECT_NEAR(s.asn_curtailed, 50 + 5 * (b2 + b3), 1e-13);
+}
+
+// The plan's pass changes no bit of the caller's x87 control word (its
+// floors and truncations restore what they change), called directly under
+// the strict word and under round-up with every exception masked, in both
+// ZELD's form and the report's.
+TEST(PlanProbabilities, LeaveTheCallersControlWord) {
+  const uint16_t own = vorlanx::x87::store_control_word();
+  for (const uint16_t word : {uint16_t{0x1372}, uint16_t{0x0B7F}}) {
+    for (const SamplingPlan& plan :
+         {SamplingPlan{1000, 1, 4, 4, 50, 100}, SamplingPlan{100000, 20, 60, 80, 2000, 4000}}) {
+      for (const double p : {0.0, 0.02, 0.5, 1.0}) {
+        uint16_t after_zeld = 0, after_report = 0;
+        EXPECT_TRUE(testing_support::runs_without_trap([&] {
+          vorlanx::x87::load_control_word(word);
+          double pa1, pa2;
+          vorlanx::zeld_acceptance(plan, p, &pa1, &pa2);
+          after_zeld = vorlanx::x87::store_control_word();
+          vorlanx::PlanProbabilities probabilities;
+          vorlanx::plan_probabilities(plan, p, &probabilities);
+          after_report = vorlanx::x87::store_control_word();
+        }));
+        EXPECT_EQ(after_zeld, word) << "zeld_acceptance, p = " << p;
+        EXPECT_EQ(after_report, word) << "plan_probabilities, p = " << p;
+      }
+    }
+  }
+  EXPECT_EQ(vorlanx::x87::store_control_word(), own);
 }
 
 // p = 0: no defective; p = 1: every item defective, D1 = n1 and D2 = n2.

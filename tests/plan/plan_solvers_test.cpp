@@ -2,40 +2,35 @@
 // plan_maxima.csv settles
 // within the evaluation cap (its accuracy is in the plan accuracy rows),
 // the risk points solve Pa, the AOQL is the largest AOQ where the curve has
-// two maxima, and a plan that accepts every lot has no risk point and its
-// AOQL at p = 1.
+// two maxima, a plan that accepts every lot has no risk point and its
+// AOQL at p = 1, and one that inspects the whole lot has the AOQL 0.
 #include "host/plan_solvers.hpp"
 
 #include <gtest/gtest.h>
 
-#include "tools/reference_table.hpp"
+#include "tools/plan_reference.hpp"
 
 namespace {
 
 using qexhost::Solution;
 using vorlanx::SamplingPlan;
 
-SamplingPlan plan_of(const reference::Row& r) {
-  if (r.text("kind") == "single")
-    return qexhost::single_sampling_plan(r.number("N"), r.number("n1"), r.number("c1"));
-  return {r.number("N"),  r.number("c1"), r.number("r1"),
-          r.number("c2"), r.number("n1"), r.number("n2")};
-}
-
 TEST(PlanSolvers, EveryReferenceSolutionSettlesWithinTheCap) {
   for (const auto& r : reference::load(VORLANX_TEST_DATA, "plan_risk_points.csv").rows) {
-    const Solution s = qexhost::quality_at_acceptance(plan_of(r), r.number("pa"));
+    const Solution s =
+        qexhost::quality_at_acceptance(reference::sampling_plan_of(r), r.number("pa"));
     EXPECT_EQ(s.outcome, Solution::kSolved) << "plan_risk_points.csv line " << r.line;
     EXPECT_LE(s.evaluations, qexhost::kSolveCap) << "plan_risk_points.csv line " << r.line;
     EXPECT_NEAR(s.at.pa, r.number("pa"), 1e-12) << "plan_risk_points.csv line " << r.line;
   }
   for (const auto& r : reference::load(VORLANX_TEST_DATA, "plan_maxima.csv").rows) {
+    const SamplingPlan plan = reference::sampling_plan_of(r);
     const std::string quantity = r.text("quantity");
     const Solution s =
         quantity == "asn_max"
-            ? qexhost::largest_average_sample_number(plan_of(r))
+            ? qexhost::largest_average_sample_number(plan)
             : qexhost::average_outgoing_quality_limit(
-                  plan_of(r), quantity == "aoql_rep" ? qexhost::kReplaced : qexhost::kNotReplaced);
+                  plan, quantity == "aoql_rep" ? qexhost::kReplaced : qexhost::kNotReplaced);
     EXPECT_EQ(s.outcome, Solution::kSolved) << "plan_maxima.csv line " << r.line;
     EXPECT_LE(s.evaluations, qexhost::kSolveCap) << "plan_maxima.csv line " << r.line;
   }
@@ -66,6 +61,18 @@ TEST(PlanSolvers, PlanAcceptingEveryLot) {
   EXPECT_EQ(
       qexhost::largest_average_sample_number(qexhost::single_sampling_plan(1000, 50, 1)).outcome,
       Solution::kNone);
+}
+
+// n = N: every lot is inspected in full, whether accepted or not.
+TEST(PlanSolvers, PlanInspectingTheWholeLot) {
+  for (const int option : {qexhost::kReplaced, qexhost::kNotReplaced}) {
+    const Solution limit =
+        qexhost::average_outgoing_quality_limit(qexhost::single_sampling_plan(300, 300, 2), option);
+    EXPECT_EQ(limit.outcome, Solution::kSolved);
+    EXPECT_EQ(limit.p, 0.0);
+    EXPECT_EQ(limit.at.aoq[option], 0.0);
+    EXPECT_LE(limit.evaluations, 2);
+  }
 }
 
 }  // namespace

@@ -8,16 +8,10 @@
 # back to its bit column; lines come out while the input is still open; a
 # 2.2 GB line in bounded memory; failed reads and writes.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 
 host=("$NATIVE_DIR/qexhost" --module "$NATIVE_DIR/vorlanx.so")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "batch: $*" >&2
-  status=1
-}
 
 # E: status,flag,result,16 hex digits; U: the unparsable form.
 classify() {

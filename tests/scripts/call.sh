@@ -5,14 +5,8 @@
 # exits 1; usage errors exit 2, --help exits 0 with the usage; writing to a
 # full device exits 3.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 host=("$NATIVE_DIR/qexhost" --module "$NATIVE_DIR/vorlanx.so")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "call: $*" >&2
-  status=1
-}
 
 # Results: the worked examples, a result below 1e-5, p at 0.
 results=(
@@ -41,6 +35,7 @@ rejected=(
   "REP 1000 1 inf 4 50 100 0.02|argument 4 \(r1 = inf\)|120833, flag -1"
   "NOREP 1000 5 7 8 5 10 0.5|c1 = 5 is not below n1 = 5|120833, flag -1"
   "REP 1000 1 10 4 50 100 0.02|r1 - 1 = 9 is above c2 = 4|120833, flag -1"
+  "REP 1e10 0 2 2147483648 1 2147483648 0.5|a second-sample shape exceeds 2147483647|120833, flag -1"
 )
 for c in "${rejected[@]}"; do
   IFS='|' read -r arguments named tail <<<"$c"

@@ -7,19 +7,13 @@
 # prints and leave no file; files written all or none; option errors; the
 # progress line on a terminal only.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 wine_prepare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 plan=(REP 1000 1 4 4 50 100)
 host=("$NATIVE_DIR/qexhost" --module "$NATIVE_DIR/vorlanx.so")
-status=0
-fail() {
-  echo "curve: $*" >&2
-  status=1
-}
 
 "${host[@]}" curve ZELD "${plan[@]}" --csv native.csv --svg native.svg >native.out
 # The AOQL to 17 significant digits (its value is checked against mpmath by
@@ -136,6 +130,23 @@ for options in "${option_cases[@]}"; do
   if [ "$code" != 2 ] || [ -s opt.out ] || [ ! -s opt.err ] || [ -e opt.csv ]; then
     fail "$options: exit $code, output \"$(cat opt.out)\", message \"$(head -1 opt.err)\""
   fi
+done
+
+# Each limit of the options at its boundary and one step either side (the
+# next double, or the next whole number): exit status 2 beyond it, 0
+# within; the largest finite --to is a grid beyond p = 1, whose evaluations
+# the module rejects (exit 1).
+limits=(
+  "--points 1|2" "--points 2|0" "--points 3|0" "--points 999999|0" "--points 1000000|0"
+  "--points 1000001|2" "--from 0 --to 1.7976931348623157e308 --points 2|1" "--to inf|2"
+  "--from 0.29999999999999999 --to 0.3|2" "--from 0.29999999999999993 --to 0.3|0"
+  "--from 0.30000000000000004 --to 0.3|2"
+)
+for c in "${limits[@]}"; do
+  code=0
+  # shellcheck disable=SC2086  # the options split into words
+  "${host[@]}" curve ZELD "${plan[@]}" ${c%|*} >limit.out 2>limit.err || code=$?
+  [ "$code" = "${c#*|}" ] || fail "${c%|*}: exit $code, \"$(head -1 limit.err)\""
 done
 
 # Writing standard output fails: exit status 3.

@@ -7,16 +7,10 @@
 # current directory. Under Wine the same for the DLL, and a DLL whose
 # import is missing is refused with the reason in words.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-status=0
-fail() {
-  echo "module_files: $*" >&2
-  status=1
-}
 
 # expect_refused NAME COMMAND...: exit 4, a message, no output.
 expect_refused() {
@@ -84,6 +78,20 @@ for length in 0 64 $((dll_size / 2)) $((dll_size - 1)); do
 done
 patched "$dll" "$(($(od -An -tu4 -j60 -N4 "$dll") + 4))" 6486 >x86_64.dll
 expect_refused "a DLL for x86-64, under Wine" timeout "$wine_timeout" wine "$exe" --module x86_64.dll
+# Executables are not modules: qexhost.exe itself, and vorlanx.dll with
+# IMAGE_FILE_DLL (0x2000) cleared in the file header's characteristics,
+# which a loader would map as an executable. The check refuses them before
+# the loader sees them, in its own words.
+characteristics=$(($(od -An -tu4 -j60 -N4 "$dll") + 4 + 18))
+patched "$dll" "$characteristics" \
+  "$(printf '%04x' $(($(od -An -tu2 -j"$characteristics" -N2 "$dll") & ~0x2000)) |
+    sed 's/\(..\)\(..\)/\2\1/')" >executable.dll
+cp "$exe" qexhost_itself.exe
+for file in executable.dll qexhost_itself.exe; do
+  expect_refused "$file under Wine" timeout "$wine_timeout" wine "$exe" --module "$file"
+  grep -q "^qexhost: .*$file: not a DLL"$'\r'"\?$" refused.err ||
+    fail "$file under Wine: \"$(head -c 200 refused.err)\", not the check's refusal"
+done
 cp "$so" native.so
 expect_refused "vorlanx.so under Wine" timeout "$wine_timeout" wine "$exe" --module native.so
 cp "$dll" here/vorlanx.dll

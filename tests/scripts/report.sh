@@ -6,19 +6,13 @@
 # ZELD refuses, evaluated with a note; bad plans and options exit 2 naming
 # the argument and the rule; files written all or none.
 set -euo pipefail
+source "$(dirname "$0")/preamble.bash"
 source "$(dirname "$0")/wine.bash"
 wine_prepare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 plan=(1000 1 4 4 50 100)
 host=("$NATIVE_DIR/qexhost")
-status=0
-fail() {
-  echo "report: $*" >&2
-  status=1
-}
 
 "${host[@]}" report "${plan[@]}" --process-average 0.02 --csv native.csv --svg native.svg >native.out
 cat >expected.out <<'END'
@@ -126,6 +120,46 @@ bad '--pa takes numbers between 0 and 1, comma-separated, not "0.5,1"' "${plan[@
 bad '--p takes numbers from 0 to 1, comma-separated, not "0.1,,0.2"' "${plan[@]}" --p 0.1,,0.2
 bad '--p gives the table' "${plan[@]}" --p 0.1 --points 5
 bad '--from (0.5) must be below --to (0.2)' "${plan[@]}" --from 0.5 --to 0.2
+
+# Each limit of the plan and the options at its boundary and one step
+# either side (the next double, or the next whole number): exit status 2
+# beyond it, 0 within (--from alone below 1 for a plan whose table ends at
+# p = 1, every lot being accepted; at 1 refused by that check itself).
+limits=(
+  "1000 50 -0|0" "1000 50 -4.9406564584124654e-324|2" "1000 50 4.9406564584124654e-324|2"
+  "1000 50 1.7976931348623157e308|0" "1000 50 inf|2"
+  "1000 50 1.9999999999999998|2" "1000 50 2|0" "1000 50 2.0000000000000004|2"
+  "1000 999 1|0" "1000 1000 1|0" "1000 1001 1|2" "1000 0 1|2" "1000 1 1|0" "1000 2 1|0"
+  "1000 1 4 4 50 100 --points 1|2" "1000 1 4 4 50 100 --points 2|0"
+  "1000 1 4 4 50 100 --points 3|0" "1000 1 4 4 50 100 --points 999999|0"
+  "1000 1 4 4 50 100 --points 1000000|0" "1000 1 4 4 50 100 --points 1000001|2"
+  "1000 1 4 4 50 100 --process-average -4.9406564584124654e-324|2"
+  "1000 1 4 4 50 100 --process-average 0|0"
+  "1000 1 4 4 50 100 --process-average 4.9406564584124654e-324|0"
+  "1000 1 4 4 50 100 --process-average 0.99999999999999989|0"
+  "1000 1 4 4 50 100 --process-average 1|0"
+  "1000 1 4 4 50 100 --process-average 1.0000000000000002|2"
+  "1000 1 4 4 50 100 --pa -4.9406564584124654e-324|2" "1000 1 4 4 50 100 --pa 0|2"
+  "1000 1 4 4 50 100 --pa 4.9406564584124654e-324|0" "1000 1 4 4 50 100 --pa 0.99999999999999989|0"
+  "1000 1 4 4 50 100 --pa 1|2" "1000 1 4 4 50 100 --pa 1.0000000000000002|2"
+  "1000 1 4 4 50 100 --p -4.9406564584124654e-324|2" "1000 1 4 4 50 100 --p 0|0"
+  "1000 1 4 4 50 100 --p 1|0" "1000 1 4 4 50 100 --p 1.0000000000000002|2"
+  "1000 1 4 4 50 100 --from 0.29999999999999999 --to 0.3 --points 2|2"
+  "1000 1 4 4 50 100 --from 0.29999999999999993 --to 0.3 --points 2|0"
+  "1000 1 4 4 50 100 --from 0.30000000000000004 --to 0.3 --points 2|2"
+  "100 5 8 6 5 10 --from 0.99999999999999989 --points 2|0"
+  "100 5 8 6 5 10 --from 1 --points 2|2|--from (1) must be below 1"
+  "100 5 8 6 5 10 --from 1.0000000000000002 --points 2|2"
+)
+for c in "${limits[@]}"; do
+  IFS='|' read -r arguments expected message <<<"$c"
+  code=0
+  # shellcheck disable=SC2086  # the arguments split into words
+  "${host[@]}" report $arguments >limit.out 2>limit.err || code=$?
+  if [ "$code" != "$expected" ] || { [ -n "$message" ] && ! grep -qF -- "$message" limit.err; }; then
+    fail "report $arguments: exit $code, \"$(head -1 limit.err)\""
+  fi
+done
 
 # All files or none.
 echo old >kept.csv

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/zeld_arguments.hpp"
 #include "tools/reference_table.hpp"
 
 namespace accuracy {
@@ -102,9 +103,8 @@ class Row {
   std::vector<std::pair<std::string, double>> values_;
 };
 
-// Evaluates ZELD(option, N, c1, r1, c2, n1, n2, p), the seven numbers in
-// that order; NaN where it gives no result.
-using ZeldEvaluation = std::function<double(const std::string& option, const double numbers[7])>;
+// Evaluates ZELD; NaN where it gives no result.
+using ZeldEvaluation = std::function<double(const qexhost::ZeldArguments& arguments)>;
 
 struct Context {
   std::string data_dir;

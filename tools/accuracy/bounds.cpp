@@ -22,6 +22,12 @@ constexpr Bound kBounds[] = {
     {"kernels", "log_gamma", "log_gamma.csv (|ln Gamma| < 1)", kAbsolute, 1e-16},
     {"kernels", "log_beta", "log_beta.csv", kUlps, 25},
     {"kernels", "log_one_plus", "log_one_plus.csv", kUlps, 1.5},
+    // Above L = -2^-14, ln(-(e^L - 1)) from the unit's 2^t - 1, to the
+    // double's rounding; at and below it log_one_plus(-e^L) with e^L
+    // rounded to double, which costs up to 2^-54/(1 - e^L) absolute
+    // (9.1e-13 at the switch), the library's 1e-12 for a logarithm.
+    {"kernels", "log_one_minus_exp", "log_one_minus_exp.csv (L > -2^-14)", kUlps, 1},
+    {"kernels", "log_one_minus_exp", "log_one_minus_exp.csv (L <= -2^-14)", kAbsolute, 1e-12},
     {"kernels", "error_function", "erf.csv", kUlps, 2},
     // e^-x^2 comes from exponential() in one piece, so the relative error
     // grows like x^2 2^-53 (about 1e-13 at the underflow bound).
@@ -140,9 +146,13 @@ constexpr Bound kBounds[] = {
     {"normal", "log_normal_tails lower", "normal_log_tails.csv (|x| >= 5)", kUlps, 2.5},
     {"normal", "log_normal_tails upper", "normal_log_tails.csv (|x| >= 5)", kUlps, 2.5},
     {"normal", "log_normal_tails density", "normal_log_tails.csv", kUlps, 1},
-    // x < 5: e^(x^2/2 + ln sqrt(2 pi)) with the exponent rounded to double,
-    // which costs up to 1.1e-16 x^2/2 relative: 7.6e-14 at x = -37.
-    {"normal", "mills_ratio", "normal_mills.csv (x < 5)", kUlps, 500},
+    // x < -10: 1/phi(x) with x^2/2 split exactly, to the exponentials'
+    // 2^-64 x^2; -10 <= x < 5: Phi(-x) e^(x^2/2 + ln sqrt(2 pi)) with the
+    // exponent rounded to double, which costs up to 1.1e-16 x^2/2 relative
+    // (5.6e-15 at x = -10), and Phi's error.
+    {"normal", "mills_ratio", "normal_mills.csv (x < -10)", kUlps, 1},
+    {"normal", "mills_ratio", "normal_mills_far_left.csv", kUlps, 1},
+    {"normal", "mills_ratio", "normal_mills.csv (-10 <= x < 5)", kUlps, 40},
     {"normal", "mills_ratio", "normal_mills.csv (x >= 5)", kUlps, 2},
     // q = min(p, 1 - p) > 0.01: s N(s)/D(s), worst at p = 0.499, where the
     // double sqrt(ln 4) being 2.75e-17 off is large against z; q <= 0.01:
@@ -153,11 +163,20 @@ constexpr Bound kBounds[] = {
     {"normal", "normal_quantile", "normal_quantile.csv (near half)", kAbsolute, 8e-17},
     {"normal", "normal_quantile", "normal_quantile.csv (search)", kUlps, 1},
     {"normal", "normal_quantile", "normal_quantile.csv (tail above the search)", kUlps, 0.7},
+    // Within 1.62e-5 of 1/2 the series about 1/2, to the double's rounding;
+    // from there on the rational forms, whose error near 1/2 is 4.06e-17
+    // absolute (the double sqrt(ln 4)), 1e-12 of z (5990 ulps) at the switch.
+    {"normal", "normal_quantile", "normal_quantile_near_half.csv (|p - 1/2| < 1.62e-5)", kUlps, 1},
+    {"normal", "normal_quantile", "normal_quantile_near_half.csv (|p - 1/2| >= 1.62e-5)", kUlps, 6100},
     // The merged exponent 2 lambda - h^2 carries h^2's rounding (the double
     // 1/sqrt 2 included), about 2e-16 lambda absolute, and normal_cdf its
     // own error: the worst is at lambda = 1000.
     {"normal", "inverse_gaussian_cdf", "normal_inverse_gaussian.csv", kUlps, 2000},
     {"normal", "inverse_gaussian_cdf", "normal_inverse_gaussian.csv (lambda >= 100)", kUlps, 2000},
+    // lambda from 1e3 to 1e300 near x = 1: the form with 2 lambda - h^2
+    // where it agrees with the exact rearrangement to 1e-12 of F (at most
+    // 9007 ulps), the rearranged one elsewhere.
+    {"normal", "inverse_gaussian_cdf", "normal_inverse_gaussian_large_shapes.csv", kUlps, 9000},
     // A large tail near 0 is the log-sum of the ln w_k: a few 1e-17
     // absolute.
     {"normal", "normal_mixture log lower", "normal_mixture_tails.csv (|log_lower| >= 1e-3)", kUlps, 20},
@@ -165,10 +184,17 @@ constexpr Bound kBounds[] = {
     {"normal", "normal_mixture log upper", "normal_mixture_tails.csv (|log_upper| >= 1e-3)", kUlps, 80},
     {"normal", "normal_mixture log upper", "normal_mixture_tails.csv (|log_upper| < 1e-3)", kAbsolute, 1.5e-16},
     {"normal", "normal_mixture log density", "normal_mixture_tails.csv", kUlps, 2.5},
-    // The search stops once a step moves less than 1e-5, so the last Newton
-    // or model step leaves up to a few 1e-12 relative.
-    {"normal", "normal_mixture quantile", "normal_mixture_quantile.csv (|x| >= 1e-3)", kUlps, 2.5e4},
-    {"normal", "normal_mixture quantile", "normal_mixture_quantile.csv (|x| < 1e-3)", kAbsolute, 4e-13},
+    // The search stops once a step moves less than 1e-5; the point found
+    // stands where Newton's correction at it is at most 1e-12 of
+    // max(|x|, min(p, 1 - p)/f), else it is refined: up to 4.8e3 ulps
+    // (5.3e-13) remain where it stands.
+    {"normal", "normal_mixture quantile", "normal_mixture_quantile.csv (|x| >= 1e-3)", kUlps, 8000},
+    {"normal", "normal_mixture quantile", "normal_mixture_quantile.csv (|x| < 1e-3)", kAbsolute, 1.5e-23},
+    // Random mixtures, narrow components and zero deviations at an end
+    // included: the point found is taken where Newton's correction at it is
+    // at most 1e-12 of max(|x|, s), the library's bound, else refined.
+    {"normal", "normal_mixture quantile",
+     "normal_mixture_quantile_random.csv (scaled by max(|x|, s))", kAbsolute, 1e-12},
 
     // Against the definitions summed in mpmath; the acceptance probabilities
     // are formed as 1 - I in double, so where the AOQ is small its error is

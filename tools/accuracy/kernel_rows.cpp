@@ -9,6 +9,7 @@
 #include "kernels/exponential.hpp"
 #include "kernels/incomplete_beta.hpp"
 #include "kernels/log_gamma.hpp"
+#include "kernels/log_scale.hpp"
 
 namespace accuracy {
 
@@ -80,6 +81,23 @@ Row measure_log_one_plus(const reference::Table& t) {
   return measure("log_one_plus", t, {"x"}, "log1p", [](const reference::Row& r) {
     return static_cast<double>(vorlanx::log_one_plus(r.number("x")));
   });
+}
+
+reference::Table near_zero_log(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("L") > -0x1p-14; }, " (L > -2^-14)");
+}
+
+reference::Table below_near_zero_log(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("L") <= -0x1p-14; }, " (L <= -2^-14)");
+}
+
+Row measure_log_one_minus_exp(const reference::Table& t) {
+  return measure(
+      "log_one_minus_exp", t, {"L"}, "log1mexp",
+      [](const reference::Row& r) { return vorlanx::log_one_minus_exp(r.number("L")); },
+      BelowDoubleRange::kSkip);
 }
 
 Row measure_erf(const reference::Table& t) {
@@ -205,6 +223,9 @@ const Registration kernels(1, "kernels", [](Context& c) {
   c.add(measure_log_gamma(near_zeros(log_gamma)));
   c.add(measure_log_beta(c.table("log_beta.csv")));
   c.add(measure_log_one_plus(c.table("log_one_plus.csv")));
+  const auto log_one_minus_exp = c.table("log_one_minus_exp.csv");
+  c.add(measure_log_one_minus_exp(near_zero_log(log_one_minus_exp)));
+  c.add(measure_log_one_minus_exp(below_near_zero_log(log_one_minus_exp)));
   c.add(measure_erf(c.table("erf.csv")));
   c.add(measure_erfc(c.table("erf.csv")));
   c.add(measure_normal_cdf(c.table("normal_cdf.csv")));

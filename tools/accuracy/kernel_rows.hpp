@@ -12,7 +12,12 @@ Row measure_power(const reference::Table& table);         // power.csv
 Row measure_log_gamma(const reference::Table& table);     // log_gamma.csv
 Row measure_log_beta(const reference::Table& table);      // log_beta.csv
 Row measure_log_one_plus(const reference::Table& table);  // log_one_plus.csv
-Row measure_erf(const reference::Table& table);           // erf.csv
+// log_one_minus_exp.csv, and its sets on either side of the switch at
+// L = -2^-14 (ln(-(e^L - 1)) above, log_one_plus(-e^L) at and below).
+Row measure_log_one_minus_exp(const reference::Table& table);
+reference::Table near_zero_log(const reference::Table& table);        // L > -2^-14
+reference::Table below_near_zero_log(const reference::Table& table);  // L <= -2^-14
+Row measure_erf(const reference::Table& table);                       // erf.csv
 // erfc down to the underflow bound (x^2 <= 708.3964185), and beyond it the
 // result that must be 0.
 Row measure_erfc(const reference::Table& table);

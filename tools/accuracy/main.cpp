@@ -75,9 +75,8 @@ int main(int argc, char** argv) {
   // The library routines read the host's missing value through the context.
   qexhost::Host host;
   host.attach_directly();
-  const accuracy::ZeldEvaluation zeld = [&host](const std::string& option,
-                                                const double numbers[7]) {
-    const auto e = host.evaluate(vorlanx::outgoing_quality_eval, option, numbers);
+  const accuracy::ZeldEvaluation zeld = [&host](const qexhost::ZeldArguments& arguments) {
+    const auto e = host.evaluate(vorlanx::outgoing_quality_eval, arguments);
     return e.status == vorlanx::STATUS_OK ? e.result : NAN;
   };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <sstream>
 
 #include "normal/inverse_gaussian.hpp"
 #include "normal/log_normal_tails.hpp"
@@ -64,9 +65,15 @@ Row measure_log_normal_density(const reference::Table& t) {
       BelowDoubleRange::kSkip);
 }
 
+reference::Table mills_below_minus_ten(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return r.number("x") < -10; }, " (x < -10)");
+}
+
 reference::Table mills_below_five(const reference::Table& t) {
   return reference::select(
-      t, [](const reference::Row& r) { return r.number("x") < 5; }, " (x < 5)");
+      t, [](const reference::Row& r) { return r.number("x") >= -10 && r.number("x") < 5; },
+      " (-10 <= x < 5)");
 }
 
 reference::Table mills_from_five_on(const reference::Table& t) {
@@ -94,6 +101,18 @@ Row measure_normal_quantile(const reference::Table& t) {
       "normal_quantile", t, {"p"}, "z",
       [](const reference::Row& r) { return vorlanx::normal_quantile(r.number("p")); },
       BelowDoubleRange::kSkip);
+}
+
+reference::Table quantile_by_series(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return std::fabs(r.number("p") - 0.5) < 1.62e-5; },
+      " (|p - 1/2| < 1.62e-5)");
+}
+
+reference::Table quantile_by_rational_forms(const reference::Table& t) {
+  return reference::select(
+      t, [](const reference::Row& r) { return std::fabs(r.number("p") - 0.5) >= 1.62e-5; },
+      " (|p - 1/2| >= 1.62e-5)");
 }
 
 reference::Table large_shapes_only(const reference::Table& t) {
@@ -189,6 +208,36 @@ Row measure_mixture_quantile(const reference::Table& mixtures, const reference::
       BelowDoubleRange::kSkip);
 }
 
+Components components_of(const std::string& text) {
+  Components c;
+  std::istringstream components(text);
+  std::string component;
+  while (std::getline(components, component, ';')) {
+    std::istringstream values(component);
+    double w, mu, sd;
+    values >> w >> mu >> sd;
+    c.weights.push_back(w);
+    c.means.push_back(mu);
+    c.sds.push_back(sd);
+  }
+  return c;
+}
+
+Row measure_random_mixture_quantile(const reference::Table& t) {
+  Row row("normal_mixture quantile", set_name(t) + " (scaled by max(|x|, s))");
+  for (const auto& r : t.rows) {
+    Components c = components_of(r.text("mixture"));
+    vorlanx::NormalMixture m = mixture_record(c, vorlanx::MIXTURE_QUANTILE);
+    m.probability = r.number("p");
+    const double got = vorlanx::normal_mixture(&m) == 0 ? m.point : NAN;
+    const long double x = r.extended("x");
+    const long double scale = std::max(std::fabs(x), r.extended("scale"));
+    row.add(static_cast<double>(got / scale), x / scale,
+            where(r, "mixture=" + r.text("mixture") + " p=" + r.text("p")));
+  }
+  return row;
+}
+
 namespace {
 
 const Registration normal(3, "normal", [](Context& c) {
@@ -199,14 +248,20 @@ const Registration normal(3, "normal", [](Context& c) {
   }
   c.add(measure_log_normal_density(tails));
   const auto mills = c.table("normal_mills.csv");
+  c.add(measure_mills_ratio(mills_below_minus_ten(mills)));
   c.add(measure_mills_ratio(mills_below_five(mills)));
   c.add(measure_mills_ratio(mills_from_five_on(mills)));
+  c.add(measure_mills_ratio(c.table("normal_mills_far_left.csv")));
   const auto quantile = c.table("normal_quantile.csv");
   for (const char* set : {"central", "tail", "near half", "search", "tail above the search"})
     c.add(measure_normal_quantile(quantile_set(quantile, set)));
+  const auto near_half = c.table("normal_quantile_near_half.csv");
+  c.add(measure_normal_quantile(quantile_by_series(near_half)));
+  c.add(measure_normal_quantile(quantile_by_rational_forms(near_half)));
   const auto inverse_gaussian = c.table("normal_inverse_gaussian.csv");
   c.add(measure_inverse_gaussian(inverse_gaussian));
   c.add(measure_inverse_gaussian(large_shapes_only(inverse_gaussian)));
+  c.add(measure_inverse_gaussian(c.table("normal_inverse_gaussian_large_shapes.csv")));
   const auto mixtures = c.table("normal_mixtures.csv");
   const auto mixture_tails = c.table("normal_mixture_tails.csv");
   c.add(measure_mixture_log_lower(mixtures, log_away_from_zero(mixture_tails, "log_lower")));
@@ -217,6 +272,7 @@ const Registration normal(3, "normal", [](Context& c) {
   const auto roots = c.table("normal_mixture_quantile.csv");
   c.add(measure_mixture_quantile(mixtures, roots_away_from_zero(roots)));
   c.add(measure_mixture_quantile(mixtures, roots_near_zero(roots)));
+  c.add(measure_random_mixture_quantile(c.table("normal_mixture_quantile_random.csv")));
 });
 
 }  // namespace

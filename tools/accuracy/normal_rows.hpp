@@ -18,16 +18,25 @@ Row measure_log_normal_density(const reference::Table& table);
 reference::Table below_five(const reference::Table& table);    // |x| < 5: erfc
 reference::Table from_five_on(const reference::Table& table);  // |x| >= 5: Mills ratio
 
-Row measure_mills_ratio(const reference::Table& table);  // normal_mills.csv
-reference::Table mills_below_five(const reference::Table& table);
+// normal_mills.csv (and normal_mills_far_left.csv), by method: below -10
+// 1/phi(x) with the exponent split exactly, from -10 to 5 Phi(-x)/phi(x),
+// from 5 on the continued fraction.
+Row measure_mills_ratio(const reference::Table& table);
+reference::Table mills_below_minus_ten(const reference::Table& table);
+reference::Table mills_below_five(const reference::Table& table);  // -10 <= x < 5
 reference::Table mills_from_five_on(const reference::Table& table);
 
 // normal_quantile.csv, and its sets: "central", "tail", "near half"
 // (|p - 0.5| < 0.001, measured absolute), "search" (p < 1e-16).
 Row measure_normal_quantile(const reference::Table& table);
 reference::Table quantile_set(const reference::Table& table, const std::string& set);
+// normal_quantile_near_half.csv by method: the series about 1/2 and the
+// rational forms.
+reference::Table quantile_by_series(const reference::Table& table);          // |p - 1/2| < 1.62e-5
+reference::Table quantile_by_rational_forms(const reference::Table& table);  // the rest
 
-Row measure_inverse_gaussian(const reference::Table& table);        // normal_inverse_gaussian.csv
+// normal_inverse_gaussian.csv, normal_inverse_gaussian_large_shapes.csv
+Row measure_inverse_gaussian(const reference::Table& table);
 reference::Table large_shapes_only(const reference::Table& table);  // lambda >= 100
 
 // normal_mixture_tails.csv (the mixtures of normal_mixtures.csv) through normal_mixture in
@@ -47,6 +56,10 @@ reference::Table log_near_zero(const reference::Table& table, const std::string&
 // split by |x| >= 1e-3 (relative) and below (absolute). The others, where F
 // is flat (the separated mixture's median), are checked by backward error.
 Row measure_mixture_quantile(const reference::Table& mixtures, const reference::Table& table);
+// normal_mixture_quantile_random.csv, its mixtures given in the row: the
+// error of the root against max(|x|, s), s = min(p, 1 - p)/f(x) (the scale at
+// which p fixes it), as the absolute error of x / max(|x|, s).
+Row measure_random_mixture_quantile(const reference::Table& table);
 reference::Table roots_away_from_zero(const reference::Table& table);
 reference::Table roots_near_zero(const reference::Table& table);
 reference::Table flat_roots(const reference::Table& table);

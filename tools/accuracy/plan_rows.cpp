@@ -5,6 +5,7 @@
 
 #include "host/plan_solvers.hpp"
 #include "tools/accuracy/accuracy.hpp"
+#include "tools/plan_reference.hpp"
 
 namespace accuracy {
 
@@ -15,18 +16,9 @@ namespace {
 // absolute: in ulps at and above kSmallProbability, absolute below.
 constexpr long double kSmallProbability = 1e-3L;
 
-vorlanx::SamplingPlan plan_of(const reference::Row& r) {
-  if (r.text("kind") == "single")
-    return qexhost::single_sampling_plan(r.number("N"), r.number("n1"), r.number("c1"));
-  return {r.number("N"),  r.number("c1"), r.number("r1"),
-          r.number("c2"), r.number("n1"), r.number("n2")};
-}
-
-const std::vector<std::string> kPlanColumns = {"kind", "N", "c1", "r1", "c2", "n1", "n2"};
-
 qexhost::PlanMeasures measures_of(const reference::Row& r) {
   qexhost::PlanMeasures m;
-  if (qexhost::plan_measures(plan_of(r), r.number("p"), &m) != 0) m.p = -1;
+  if (qexhost::plan_measures(reference::sampling_plan_of(r), r.number("p"), &m) != 0) m.p = -1;
   return m;
 }
 
@@ -43,7 +35,7 @@ double column_of(const qexhost::PlanMeasures& m, const std::string& column) {
 }
 
 Row measure_column(const reference::Table& table, const std::string& column) {
-  std::vector<std::string> inputs = kPlanColumns;
+  std::vector<std::string> inputs = reference::plan_columns();
   inputs.push_back("p");
   return measure("plan " + column, table, inputs, column,
                  [&](const reference::Row& r) { return column_of(measures_of(r), column); });
@@ -51,10 +43,11 @@ Row measure_column(const reference::Table& table, const std::string& column) {
 
 // The p of a risk point.
 Row measure_risk_point(const reference::Table& table) {
-  std::vector<std::string> inputs = kPlanColumns;
+  std::vector<std::string> inputs = reference::plan_columns();
   inputs.push_back("pa");
   return measure("quality_at_acceptance p", table, inputs, "p", [&](const reference::Row& r) {
-    const qexhost::Solution s = qexhost::quality_at_acceptance(plan_of(r), r.number("pa"));
+    const qexhost::Solution s =
+        qexhost::quality_at_acceptance(reference::sampling_plan_of(r), r.number("pa"));
     return s.outcome == qexhost::Solution::kSolved ? s.p : __builtin_nan("");
   });
 }
@@ -62,10 +55,10 @@ Row measure_risk_point(const reference::Table& table) {
 // The p or the value of a maximum.
 Row measure_maximum(const std::string& routine, const reference::Table& table,
                     const std::string& column) {
-  std::vector<std::string> inputs = kPlanColumns;
+  std::vector<std::string> inputs = reference::plan_columns();
   inputs.push_back("quantity");
   return measure(routine, table, inputs, column, [&](const reference::Row& r) {
-    const vorlanx::SamplingPlan plan = plan_of(r);
+    const vorlanx::SamplingPlan plan = reference::sampling_plan_of(r);
     const std::string quantity = r.text("quantity");
     qexhost::Solution s;
     double value;

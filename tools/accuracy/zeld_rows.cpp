@@ -4,8 +4,12 @@
 // directly, the function tests through the loaded vorlanx.so.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tools/accuracy/accuracy.hpp"
+#include "tools/zeld_reference.hpp"
 
 namespace accuracy {
 
@@ -20,14 +24,10 @@ constexpr long double kSmallAoq = 1e-9L;
 constexpr double kPaulsonSample = 7e5;
 
 Row measure_zeld(const reference::Table& plans, const ZeldEvaluation& zeld) {
-  return measure("ZELD", plans, {"option", "N", "c1", "r1", "c2", "n1", "n2", "p"}, "aoq",
-                 [&](const reference::Row& r) {
-                   double numbers[7];
-                   int j = 0;
-                   for (const char* column : {"N", "c1", "r1", "c2", "n1", "n2", "p"})
-                     numbers[j++] = r.number(column);
-                   return zeld(r.text("option"), numbers);
-                 });
+  const std::vector<std::string> arguments(std::begin(qexhost::kZeldArgumentNames),
+                                           std::end(qexhost::kZeldArgumentNames));
+  return measure("ZELD", plans, arguments, "aoq",
+                 [&](const reference::Row& r) { return zeld(reference::zeld_arguments_of(r)); });
 }
 
 const Registration function(4, "function", [](Context& c) {
