@@ -136,7 +136,7 @@ long double saddle_point_error(long double log_density) {
 // into incomplete_beta, their code and extended values crowd the hot path
 // of the fraction, which ZELD's small plans take (about 7 % of their time).
 __attribute__((noinline)) long double saddle_point_log_density(const BetaPoint& point, double a,
-                                                                double b) {
+                                                               double b) {
   const double x = point.x;
   const long double s = static_cast<long double>(a) + b;
   const long double d = mean_offset(x, a, b);

@@ -18,7 +18,7 @@ constexpr long double kNegligibleTerm = 0x1p-66L;
 
 // Stirling's coefficients B(2k) / (2k (2k - 1)), k = 1..6, as log_gamma has
 // them (Abramowitz and Stegun 6.1.40).
-constexpr long double kStirling[] = {1.0L / 12, -1.0L / 360, 1.0L / 1260,
+constexpr long double kStirling[] = {1.0L / 12,    -1.0L / 360, 1.0L / 1260,
                                      -1.0L / 1680, 1.0L / 1188, -691.0L / 360360};
 
 // ln(1 + r) for an r > -1 formed in extended precision, which may lie below
@@ -57,8 +57,8 @@ long double log_gamma_difference(double p, double q) {
   }
   const long double stirling =
       (shifted - 0.5L) * log_one_plus_extended(static_cast<long double>(p) / shifted) +
-                               p * x87::natural_log(static_cast<long double>(shifted) + p) - p +
-                               remainder_difference(shifted, p);
+      p * x87::natural_log(static_cast<long double>(shifted) + p) - p +
+      remainder_difference(shifted, p);
   return stirling - shift_terms;
 }
 
