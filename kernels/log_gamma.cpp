@@ -14,6 +14,13 @@ namespace {
 constexpr double kEqualityTolerance = 0x1.0000000000002p-53;
 constexpr double kStirlingSwitch = 15.0;
 constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
+// From this smaller shape on (with the larger at least 15), log_beta
+// compares its form in double with the ratio form: below it the form in
+// double keeps within the bound of a logarithm (it first leaves it near
+// q = 1100, with p up to 1.5 q, in 200000 random pairs).
+constexpr double kBothLarge = 512.0;
+// The library's bound on a logarithm: 1e-12 absolute, or 4 ulps.
+constexpr long double kLogBound = 1e-12L;
 
 // Stirling's series (Abramowitz and Stegun 6.1.40): c_k = B(2k) / (2k (2k - 1))
 // with the Bernoulli numbers B(2k), k = 1..6, in Horner order from c6 down
@@ -168,20 +175,48 @@ bool double_form_holds(double s, long double t) {
   return is_finite(s) && __builtin_isgreater(t, -kDoubleOverflowThreshold);
 }
 
-// ln B(p, q), p >= q, for the shapes beyond the double form: the
-// large-parameter formula with its large terms taken as logarithms of
-// ratios,
-//   ln B = (p - 0.5) ln(1 - q/s) + (q - 0.5) ln(q/s) - 0.5 ln s + ln sqrt(2 pi),
-// in extended precision, where s = p + q may exceed DBL_MAX; ln(1 - q/s) by
+// Stirling's series for ln Gamma(p) + ln Gamma(q) - ln Gamma(s), s = p + q,
+// with its large terms taken as logarithms of ratios, without the
+// remainders:
+//   (p - 0.5) ln(p/s) + (q - 0.5) ln(q/s) - 0.5 ln s + ln sqrt(2 pi),
+// in extended precision, from ln(p/s) as the caller forms it (s an
+// extended value, which may exceed DBL_MAX).
+long double stirling_ratio_terms(double p, double q, long double s, long double log_p_over_s) {
+  return (p - 0.5L) * log_p_over_s + (q - 0.5L) * x87::natural_log(q / s) -
+         0.5L * x87::natural_log(s) + kLogSqrtTwoPi;
+}
+
+// ln B(p, q), p >= q, for the shapes beyond the double form: the ratio
+// terms, where s = p + q may exceed DBL_MAX; ln(p/s) = ln(1 - q/s) by
 // log_one_plus, which keeps its digits where q is far below p. Stirling's
 // remainders (1/(12 q) and less, below 4e-306 here) lie far below the
 // result's last digit. -inf for an infinite p.
 long double log_beta_of_huge_shapes(double p, double q) {
   if (!is_finite(p)) return -__builtin_infl();
   const long double s = p + static_cast<long double>(q);
-  const long double ratio = q / s;
-  return (p - 0.5L) * log_one_plus(static_cast<double>(-ratio)) +
-         (q - 0.5L) * x87::natural_log(ratio) - 0.5L * x87::natural_log(s) + kLogSqrtTwoPi;
+  return stirling_ratio_terms(p, q, s, log_one_plus(static_cast<double>(-(q / s))));
+}
+
+// ln B(p, q), p >= q >= 15 with s = p + q a finite double: the ratio terms
+// and Stirling's remainders R(p) + R(q) - R(s), each term of about the
+// result's size; ln(p/s) = -ln(1 + t), t = q/p, as log_one_plus of t
+// rounded to double with the first-order correction for the rest of t,
+// (t - t_d)/(1 + t_d), so that it keeps its relative accuracy for every
+// ratio. Within about 0.01 ulp of ln B.
+long double log_beta_by_ratios(double p, double q, double s, long double remainder_of_s) {
+  const long double t = q / static_cast<long double>(p);
+  const double t_rounded = static_cast<double>(t);
+  const long double log_one_plus_t = log_one_plus(t_rounded) + (t - t_rounded) / (1 + t_rounded);
+  return stirling_ratio_terms(p, q, p + static_cast<long double>(q), -log_one_plus_t) +
+         stirling_remainder(p) + stirling_remainder(q) - remainder_of_s;
+}
+
+// The bound of a logarithm: max(1e-12, 4 ulps of the double nearest to v).
+long double log_bound(long double v) {
+  int32_t exponent;
+  split_exponent(static_cast<double>(v), &exponent);
+  const long double four_ulps = x87::scale(1.0L, exponent - 51);
+  return four_ulps > kLogBound ? four_ulps : kLogBound;
 }
 
 }  // namespace
@@ -215,7 +250,15 @@ __attribute__((noinline)) long double log_beta(double a, double b, StirlingMemo*
   const double t = static_cast<double>(t_extended);
   const double with_q = static_cast<double>(t + log_gamma(q));
   const double with_p = static_cast<double>(with_q + stirling_remainder(p));
-  return with_p - remembered_remainder(s, memo);
+  const long double remainder_of_s = remembered_remainder(s, memo);
+  const long double form = with_p - remainder_of_s;
+  // Both shapes large: the form in double rounds its terms, q ln p and
+  // ln Gamma(q), which exceed ln B by up to a factor ln p; where it
+  // differs from the ratio form by more than the bound of a logarithm,
+  // the ratio form.
+  if (q < kBothLarge) return form;
+  const long double by_ratios = log_beta_by_ratios(p, q, s, remainder_of_s);
+  return __builtin_fabsl(form - by_ratios) > log_bound(by_ratios) ? by_ratios : form;
 }
 
 }  // namespace vorlanx
