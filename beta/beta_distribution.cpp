@@ -21,6 +21,9 @@ constexpr double kXHigh = 1.0 - 100 * 0x1p-53;
 constexpr int kLogSideSteps = 100;
 constexpr long double kLogSideTolerance = 0x1p-50L;
 constexpr double kLargestBelowOne = 1.0 - 0x1p-53;
+// The miss of the smaller tail's log that the first two stages' points may
+// leave.
+constexpr long double kQuantileCheck = 0x1p-41L;
 
 // Abramowitz and Stegun 26.2.22: the normal deviate of an upper tail q,
 // t = sqrt(-2 ln q), y = t - (c0 + c1 t) / (1 + d1 t + d2 t^2).
@@ -79,11 +82,13 @@ Placement place_quantile(BetaDistribution* r) {
   return Placement::kInside;
 }
 
-// Stage 3: the root in v = ln x on ln P(X <= x) where it lies at or below
-// 1/2, in v = ln(1 - x) on ln P(X > x) above (the target ln(1 - p), 1 - p
-// exact), by Newton's method kept inside a bracket of v (bisection where a
-// step leaves it): the log tail increases with v, and towards either end it
-// is nearly a power of x (of 1 - x), nearly straight in v, with the slope
+// Stage 3: the root in v = ln x where it lies at or below 1/2, in
+// v = ln(1 - x) above, by Newton's method kept inside a bracket of v
+// (bisection where a step leaves it), on the log of the tail of the
+// smaller probability (ln P(X <= x) - ln p for p <= 1/2, ln P(X > x) -
+// ln(1 - p) above, 1 - p exact; negated where that tail lies on the other
+// side of x, so that it increases with v): towards either end the tails are
+// nearly a power of x (of 1 - x), nearly straight in v, with the slope
 // s f(x) / T (s = x or 1 - x, T the tail). The bracket runs from v = ln(1/2)
 // to ln DBL_MIN (to ln 2^-53 above, the largest double below 1). Each
 // point is a double, x = e^v or 1 - e^v, and v that of the double. From
@@ -133,6 +138,15 @@ int32_t search_in_log_side(BetaDistribution* r, double start) {
   double x = start;
   if (!(x > (above ? 0.5 : kSmallestNormal))) x = above ? 0.5 : kSmallestNormal;
   if (!(x < (above ? kLargestBelowOne : 0.5))) x = above ? kLargestBelowOne : 0.5;
+  // The steps measure the miss on the tail of the smaller probability,
+  // min(p, 1 - p), whose log holds the digits that fix the quantile: the
+  // side's own tail where that is it, else minus the other tail's log,
+  // which increases with v as well (the slope s f(x) / T with T that tail).
+  const bool upper_measure = r->p > 0.5;
+  const bool own_measure = upper_measure == above;
+  const double measure_target =
+      own_measure ? target
+                  : static_cast<double>(x87::natural_log(upper_measure ? 1.0L - r->p : r->p));
   // The point before the last, and its miss of the target: the tails'
   // rounding can make the steps alternate between two neighbouring doubles.
   double previous = -1.0;
@@ -142,8 +156,8 @@ int32_t search_in_log_side(BetaDistribution* r, double start) {
     r->x = x;
     r->reflected = 0;
     if (beta_log_tails(r) != 0) return 1;
-    const double tail = above ? r->log_upper : r->log_lower;
-    const long double miss = static_cast<long double>(tail) - target;
+    const double tail = upper_measure ? r->log_upper : r->log_lower;
+    const long double miss = own_measure ? tail - measure_target : measure_target - tail;
     const long double slope = exponential(static_cast<double>(v + r->log_density - tail));
     // (written so that a NaN slope ends the search)
     if (!(slope > 0.0L)) return 1;
@@ -180,17 +194,19 @@ int32_t search_in_log_side(BetaDistribution* r, double start) {
   return 1;
 }
 
-// Whether stage 2's point, the last one probed, meets the target within
-// the rounding of the log tail on its side (as stage 3 judges it), so that
-// stage 3 could not improve it.
-bool within_tails_rounding(const BetaDistribution* r) {
-  const bool above = r->x > 0.5;
-  const long double miss =
-      above ? r->log_upper - x87::natural_log(static_cast<long double>(1.0 - r->p))
-            : static_cast<long double>(r->log_lower) - r->log_p;
-  const long double v = x87::natural_log(above ? 1.0L - r->x : static_cast<long double>(r->x));
-  return __builtin_fabsl(miss) <=
-         kLogSideTolerance * (1.0L + __builtin_fabsl(v) + __builtin_fabs(r->log_density));
+// Whether the point in x meets p to within 2^-41 of the smaller
+// probability min(p, 1 - p), by the log of the tail on that side there: the
+// quantile's error on the scale min(p, 1 - p) / f(x) over which that tail
+// changes by its own size, the bound of a quantile with room for the
+// tails' rounding. Stage 1 stops at a change of 1e-7 of the probability
+// and stage 2 at one of 1e-7 in u, which leave up to 3e-9 where the tail is
+// nearly a small power of x (a = 0.0105, b = 1179 at p = 0.87).
+bool meets_probability(BetaDistribution* r) {
+  r->reflected = 0;
+  if (beta_log_tails(r) != 0) return false;
+  const long double miss = r->p > 0.5 ? r->log_upper - x87::natural_log(1.0L - r->p)
+                                      : r->log_lower - x87::natural_log(r->p);
+  return __builtin_fabsl(miss) <= kQuantileCheck;
 }
 
 // The working problem of stage 1, the lower half q = min(p, 1 - p) (p, a, b
@@ -357,10 +373,12 @@ int32_t beta_quantile(BetaDistribution* r) {
   }
   fill_beta_moments(r);
   newton_start(r);
-  if (newton_stage(r)) return 0;
-  if (search_in_u(r) == 0 && within_tails_rounding(r)) return 0;
-  // Stage 3 from stage 2's point, or where stage 2 failed or is excluded
-  // from the start value (that of the reflected problem turned back).
+  // Stage 1, else stage 2, each kept where its point meets p.
+  const bool newton = newton_stage(r);
+  if (newton ? meets_probability(r) : search_in_u(r) == 0 && meets_probability(r)) return 0;
+  // Stage 3 from the point of stage 1 or 2, or where stage 2 failed or is
+  // excluded from the start value (that of the reflected problem turned
+  // back).
   const double start = r->x > 0.0 && r->x < 1.0 ? r->x
                        : r->reflected           ? 1.0 - r->start_value
                                                 : r->start_value;

@@ -29,20 +29,25 @@ namespace vorlanx {
 //   inside [x_low, x_high]; ends when two successive u agree to 1e-7
 //   relative, or the log-odds of two points agree to
 //   |ln(p / (1 - p))| * tolerance, the newer point not clamped.
-//   Beyond the interval (p below P(X <= x_low) or above P(X <= x_high)):
-//   Newton's method in ln x on ln P(X <= x) below x_low, in ln(1 - x) on
-//   ln P(X > x) above x_high, from that end, for the double nearest the
-//   root (above x_high one of 1 - k 2^-53, k < 100, or 1).
-//   Status 1 when: the quantile lies below DBL_MIN, or the tails fail at
-//   an end of the interval or beyond it; stage 1 failed and a or b
-//   is below 0.001 or p above 0.9999999894632878 (x = -1); a probe failed
-//   or clamped on the wrong side of p, two points agree only because the
-//   newer was clamped, the secant step is undefined (two equal log-odds at
-//   p = 1/2), or the secant used its 30 steps (x = the last point probed).
-// Stage 1 meets p to the accuracy of incomplete_beta, stage 2 to its
-// tolerances on u and on the log-odds; above p = 1/2, x carries the spacing
-// of doubles near 1. Accuracy: docs/accuracy.md (beta_distribution quantile
-// over beta_quantile.csv and, by region, beta_design_quantiles.csv).
+//   Each stage's point is kept where the log of the tail of the smaller
+//   probability, min(p, 1 - p), meets its target within 2^-41 there; else
+//   (and where stage 1 and stage 2 fail, stage 2 is excluded: a or b below
+//   0.001, p above 0.9999999894632878) stage 3 goes on from it, or from the
+//   start value.
+//   Stage 3, and the quantile beyond the interval (p below
+//   P(X <= x_low) or above P(X <= x_high)): Newton's method in v = ln x
+//   where the root lies at or below 1/2, in v = ln(1 - x) above, on the
+//   log of the tail of the smaller probability, inside a bracket of v
+//   (bisection where a step leaves it), for the double nearest the root
+//   (above 1 - 2^-53: 1 - 2^-53, or 1 within 2^-54); it ends when v moves
+//   by less than 2^-50 or the miss is within the log tail's rounding.
+//   Status 1 when the quantile lies below DBL_MIN, the tails fail at an end
+//   of the interval or in stage 3, or stage 3 does not settle within 100
+//   steps.
+// The result meets p to 1e-12 of min(p, 1 - p) (the rounding of the tails
+// at its point); above p = 1/2, x carries the spacing of doubles near 1.
+// Accuracy: docs/accuracy.md (beta_distribution quantile over
+// beta_quantile.csv and, by region, beta_design_quantiles.csv).
 int32_t beta_distribution(BetaDistribution* record);
 
 // One point of the quantile search at u: x = exp(-exp(-u)), clamped to
