@@ -94,6 +94,10 @@ Result trapezoid(vorlanx::Integrand integrand, int32_t kind, Parameters p, doubl
   w.tolerance = 1e-13;
   w.test_kind = vorlanx::kTestRelative;
   w.max_halvings = 12;
+  // A significant term where a node rounds to an end of the interval (whose
+  // rest of the range the rule leaves out) fails the integration, as a
+  // caller that needs the tolerance met asks.
+  w.endpoint_status = 1;
   double result = NAN;
   Result r;
   r.status = vorlanx::trapezoid_integrate(&w, &result);
