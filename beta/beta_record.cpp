@@ -24,11 +24,13 @@ void fill_beta_moments(BetaDistribution* r) {
 BetaLogDensity beta_log_density_inside(const BetaPoint& point, double a, double b) {
   const long double log_x_term = (a - 1.0) * point.log_x;
   const long double log_y_term = (b - 1.0) * point.log_one_minus_x;
-  const long double log_b = log_beta(a, b);
-  const long double direct = log_x_term + log_y_term - log_b;
-  const long double error = direct_log_density_error(
-      a, b, __builtin_fabsl(log_x_term) + __builtin_fabsl(log_y_term) + __builtin_fabsl(log_b));
-  if (direct_log_density_holds(error, rounded_to_double(direct))) return {direct, error};
+  const long double point_terms = __builtin_fabsl(log_x_term) + __builtin_fabsl(log_y_term);
+  if (direct_log_density_holds(direct_log_density_error(a, b, point_terms))) {
+    const long double log_b = log_beta(a, b);
+    const long double direct = log_x_term + log_y_term - log_b;
+    const long double error = direct_log_density_error(a, b, point_terms + __builtin_fabsl(log_b));
+    if (direct_log_density_holds(error)) return {direct, error};
+  }
   const long double saddle = saddle_point_log_density(point, a, b);
   return {saddle, saddle_point_error(saddle)};
 }

@@ -14,10 +14,9 @@ namespace vorlanx {
 namespace {
 
 // The direct form's error bound per unit size of its terms, and where the
-// form holds: an error bound within max(kDirectError, kErrorPerLogarithm |L|).
+// form holds: an error bound within kDirectError.
 constexpr long double kDirectErrorPerSize = 0x1p-51L;
 constexpr long double kDirectError = 0x1p-41L;
-constexpr long double kErrorPerLogarithm = 0x1p-52L;
 // The saddle-point form's error bound: per unit size of its terms, which
 // exceed |L| by at most kSaddleTermsBeyondValue.
 constexpr long double kSaddleErrorPerSize = 0x1p-60L;
@@ -122,10 +121,9 @@ long double direct_log_density_error(double a, double b, long double terms) {
   return kDirectErrorPerSize * size;
 }
 
-bool direct_log_density_holds(long double error, double log_density) {
-  const long double by_value = kErrorPerLogarithm * __builtin_fabs(log_density);
+bool direct_log_density_holds(long double error) {
   // (written so that a NaN error fails)
-  return error <= kDirectError || error <= by_value;
+  return error <= kDirectError;
 }
 
 long double saddle_point_error(long double log_density) {

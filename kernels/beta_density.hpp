@@ -30,13 +30,15 @@ BetaPoint beta_point(double x);
 // (measured on random designs: at most 2.4 * 2^-53 S). `terms` is the sum
 // of the first three magnitudes as the caller formed them; ln p is bounded
 // through the binary exponent of p, so that the bound costs no logarithm.
+// The bound grows with `terms`, so that the first two alone tell where the
+// form cannot hold before ln B is formed.
 long double direct_log_density_error(double a, double b, long double terms);
 // Whether the direct form holds with that error bound: where it is at most
-// max(2^-41, 2^-52 |L|), that is 4.5e-13, which leaves room within 1e-12
-// for the continued fraction and the roundings of the probabilities formed
-// from the density, or below 2 ulps of a logarithm of magnitude above 2048
-// (where the density underflows and the logarithm is the result).
-bool direct_log_density_holds(long double error, double log_density);
+// 2^-41, that is 4.5e-13, which leaves room within 1e-12 for the continued
+// fraction and the roundings of the probabilities formed from the density
+// (S at most 1024: never beyond the double range of the density, whose
+// log is at most S).
+bool direct_log_density_holds(long double error);
 // A bound on the saddle-point form's error: a few 2^-64 times the size of
 // its terms, which stay below |L| + 2^12 (ln x, ln(1 - x) and
 // ln sqrt(a b / s) each within 745 of 0 for doubles): 2^-60 (|L| + 2^12).

@@ -161,12 +161,14 @@ struct LogDensity {
 LogDensity log_density_of(const BetaPoint& point, double a, double b, StirlingMemo* memo) {
   const double log_x_term = static_cast<double>((a - 1.0) * point.log_x);
   const long double log_y_term = (b - 1.0) * point.log_one_minus_x;
-  const double log_terms = static_cast<double>(log_x_term + log_y_term);
-  const long double log_b = log_beta(a, b, memo);
-  const double direct = static_cast<double>(log_terms - log_b);
-  const long double error = direct_log_density_error(
-      a, b, __builtin_fabs(log_x_term) + __builtin_fabsl(log_y_term) + __builtin_fabsl(log_b));
-  if (direct_log_density_holds(error, direct)) return {direct, direct, error, true};
+  const long double point_terms = __builtin_fabs(log_x_term) + __builtin_fabsl(log_y_term);
+  if (direct_log_density_holds(direct_log_density_error(a, b, point_terms))) {
+    const double log_terms = static_cast<double>(log_x_term + log_y_term);
+    const long double log_b = log_beta(a, b, memo);
+    const double direct = static_cast<double>(log_terms - log_b);
+    const long double error = direct_log_density_error(a, b, point_terms + __builtin_fabsl(log_b));
+    if (direct_log_density_holds(error)) return {direct, direct, error, true};
+  }
   const long double saddle = saddle_point_log_density(point, a, b);
   return {rounded_to_double(saddle), saddle, saddle_point_error(saddle), false};
 }
