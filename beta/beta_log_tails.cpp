@@ -31,13 +31,6 @@ constexpr double kCentreFactor = 1.1;
 constexpr double kInitialStep = 1.0;
 constexpr int32_t kInitialExponent = -2147483647;
 
-// Where the fraction does not settle within its 399 passes and both shapes
-// reach kLongFractionShape, the fraction in extended precision with up to
-// kLongFractionPassLimit - 1 passes (about 1200 near the mean at the
-// largest shapes, 2^31).
-constexpr double kLongFractionShape = 1000.0;
-constexpr int kLongFractionPassLimit = 1 << 14;
-
 // The working problem (x, a, b) becomes the caller's.
 void restore_caller_values(BetaDistribution* r) {
   r->x = r->saved_x;
@@ -88,8 +81,8 @@ bool fraction_log_tail(BetaDistribution* r, bool upper, int pass_limit, double* 
   bool settled;
   if (pass_limit > kFractionPassLimit || r->a >= kExtendedFractionShape ||
       r->b >= kExtendedFractionShape) {
-    settled = beta_continued_fraction_extended(r->a, r->b, r->x, r->one_minus_x, r->tolerance,
-                                               pass_limit, &f) &&
+    settled = beta_continued_fraction_extended(r->a, r->b, fraction_ratio(r->saved_x, upper),
+                                               r->tolerance, pass_limit, &f) &&
               !__builtin_isnan(f);
   } else {
     double fraction;

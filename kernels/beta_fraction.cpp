@@ -40,9 +40,7 @@ long double split_denominator(long double b, int32_t* e) {
 // as Real: double as the fraction has it for every shape up to
 // kExtendedFractionShape, extended beyond.
 template <typename Real>
-bool fraction(double s, double q, double y, double one_minus_y, double tolerance, int pass_limit,
-              Real* value) {
-  const Real r = static_cast<Real>(one_minus_y) / y;
+bool fraction(double s, double q, Real r, double tolerance, int pass_limit, Real* value) {
   const Real two_r = 2.0 * r;
   // Running values of the partial numerators (additions only).
   Real g_alpha = s - static_cast<Real>(q);
@@ -105,14 +103,14 @@ bool fraction(double s, double q, double y, double one_minus_y, double tolerance
 
 bool beta_continued_fraction(double s, double q, double y, double one_minus_y, double tolerance,
                              double* value) {
-  return fraction(s, q, y, one_minus_y, tolerance, kFractionPassLimit, value);
+  return fraction(s, q, one_minus_y / y, tolerance, kFractionPassLimit, value);
 }
 
 // Kept out of line (see saddle_point_log_density).
-__attribute__((noinline)) bool beta_continued_fraction_extended(double s, double q, double y,
-                                                                double one_minus_y,
-                                                                double tolerance, int pass_limit,
+__attribute__((noinline)) bool beta_continued_fraction_extended(double s, double q,
+                                                                long double ratio, double tolerance,
+                                                                int pass_limit,
                                                                 long double* value) {
-  return fraction(s, q, y, one_minus_y, tolerance, pass_limit, value);
+  return fraction(s, q, ratio, tolerance, pass_limit, value);
 }
 }  // namespace vorlanx

@@ -49,11 +49,31 @@ bool beta_continued_fraction(double s, double q, double y, double one_minus_y, d
 // that it needs up to a few times the passes it needs in exact arithmetic;
 // in extended it stays within 3e-15 at 4e9 and settles as fast as it
 // should.
-bool beta_continued_fraction_extended(double s, double q, double y, double one_minus_y,
-                                      double tolerance, int pass_limit, long double* value);
+// It takes the ratio (1 - y) / y of t = y / (1 - y) in extended precision
+// (fraction_ratio).
+bool beta_continued_fraction_extended(double s, double q, long double ratio, double tolerance,
+                                      int pass_limit, long double* value);
+// (1 - y) / y in extended precision for a tail at the caller's point x: the
+// lower one (y = x) from 1 - x, the upper one (y = 1 - x) as x / (1 - x),
+// with 1 - x formed in extended (exact for x >= 2^-11, within 2^-64
+// relative below), so that the fraction sees the point's own ratio rather
+// than that of 1 - x rounded to double: near the mean the fraction moves by
+// about sqrt(a + b) times the ratio's relative error (1.2e-12 at
+// a = 7e8, b = 1.6e9).
+inline long double fraction_ratio(double x, bool upper) {
+  const long double complement = 1.0L - x;
+  return upper ? x / complement : complement / x;
+}
 // From here on (the larger shape) incomplete_beta and beta_log_tails take
 // the fraction in extended precision.
 constexpr double kExtendedFractionShape = 0x1p24;
+// Where the fraction does not settle within its 399 passes and both shapes
+// reach kLongFractionShape, incomplete_beta and beta_log_tails take it in
+// extended precision with up to kLongFractionPassLimit - 1 passes (near the
+// mean it needs about sqrt(a b / (a + b)) of them, 1200 at the largest
+// shapes, 2^31).
+constexpr double kLongFractionShape = 1000.0;
+constexpr int kLongFractionPassLimit = 1 << 14;
 
 // The fraction for a shape p < 1 runs at s = p + 1, and the recurrence
 // I_y(p, q) = I_y(p + 1, q) + y^p (1 - y)^q / (p B(p, q)) takes it back:

@@ -149,13 +149,18 @@ bool normal_approximation_taken(double x, double a, double b) {
   const double p = upper ? b : a, q = upper ? a : b, y = upper ? 1.0 - x : x;
   const double one_minus_y = upper ? x : 1.0 - x;
   const double s = p < 1.0 ? p + 1.0 : p;
+  const bool both_large = a >= vorlanx::kLongFractionShape && b >= vorlanx::kLongFractionShape;
+  long double f;
+  if (both_large &&
+      vorlanx::beta_continued_fraction_extended(s, q, vorlanx::fraction_ratio(x, upper), kTolerance,
+                                                vorlanx::kLongFractionPassLimit, &f))
+    return false;
   if (s >= vorlanx::kExtendedFractionShape || q >= vorlanx::kExtendedFractionShape) {
-    long double f;
-    return !vorlanx::beta_continued_fraction_extended(s, q, y, one_minus_y, kTolerance,
-                                                      vorlanx::kFractionPassLimit, &f);
+    return !vorlanx::beta_continued_fraction_extended(s, q, vorlanx::fraction_ratio(x, upper),
+                                                      kTolerance, vorlanx::kFractionPassLimit, &f);
   }
-  double f;
-  return !vorlanx::beta_continued_fraction(s, q, y, one_minus_y, kTolerance, &f);
+  double value;
+  return !vorlanx::beta_continued_fraction(s, q, y, one_minus_y, kTolerance, &value);
 }
 
 namespace {

@@ -29,9 +29,9 @@ Row measure_binomial_upper_tail(const reference::Table& table);  // binomial_tai
 
 // Whether incomplete_beta takes Paulson's approximation at (x, a, b): where
 // it applies and the fraction on the tail that upper_tail_first chooses
-// does not settle (in double below kExtendedFractionShape, in extended
-// from there on, as incomplete_beta runs it; the complement of the upper
-// tail's y taken as x).
+// settles neither with its longer cap (two shapes from kLongFractionShape
+// on) nor within its 399 passes (in double below kExtendedFractionShape, in
+// extended from there on, as incomplete_beta runs it).
 bool normal_approximation_taken(double x, double a, double b);
 
 // beta_designs.csv (tools/make_beta_region_references.py): I = e^log_lower
