@@ -21,8 +21,6 @@ constexpr long double kDirectError = 0x1p-41L;
 // exceed |L| by at most kSaddleTermsBeyondValue.
 constexpr long double kSaddleErrorPerSize = 0x1p-60L;
 constexpr long double kSaddleTermsBeyondValue = 4096.0L;
-// From here on log_beta takes its large-parameter form.
-constexpr double kLargeParameterShape = 15.0;
 
 // Loader's series for the deviance where |d| < (u + m) / 10, so that
 // v^2 < 1/100: twelve terms take it below 2^-64 of the first.
@@ -89,7 +87,7 @@ long double deviance(double u, long double d, long double m) {
 
 // Stirling's remainder delta(z) = ln Gamma(z) - [(z - 1/2) ln z - z + ln sqrt(2 pi)].
 long double stirling_remainder_of(double z) {
-  if (z >= kLargeParameterShape) return log_gamma_correction(z);
+  if (z >= kStirlingShape) return log_gamma_correction(z);
   return log_gamma(z) - ((z - 0.5L) * x87::natural_log(z) - z + kLogSqrtTwoPi);
 }
 
@@ -117,7 +115,7 @@ BetaPoint beta_point(double x) {
 long double direct_log_density_error(double a, double b, long double terms) {
   const double p = a > b ? a : b;
   const double q = a > b ? b : a;
-  const long double size = p < kLargeParameterShape ? terms : terms + q * (log_bound(p) + 1.0L);
+  const long double size = p < kStirlingShape ? terms : terms + q * (log_bound(p) + 1.0L);
   return kDirectErrorPerSize * size;
 }
 

@@ -11,15 +11,9 @@ namespace {
 
 constexpr double kLargestShape = 0.5;  // log_gamma_one_plus's range
 constexpr double kLargestPoint = 0.5;
-constexpr double kStirlingShape = 15.0;  // Stirling's form for ln Gamma from here on
 constexpr int kSeriesTerms = 300;
 // The series stops once a term is below this fraction of the sum.
 constexpr long double kNegligibleTerm = 0x1p-66L;
-
-// Stirling's coefficients B(2k) / (2k (2k - 1)), k = 1..6, as log_gamma has
-// them (Abramowitz and Stegun 6.1.40).
-constexpr long double kStirling[] = {1.0L / 12,    -1.0L / 360, 1.0L / 1260,
-                                     -1.0L / 1680, 1.0L / 1188, -691.0L / 360360};
 
 // ln(1 + r) for an r > -1 formed in extended precision, which may lie below
 // the double range: r (1 - r (1/2 - r/3)) for |r| below 2^-30 (the rest,
@@ -33,15 +27,17 @@ long double log_one_plus_extended(long double r) {
 }
 
 // delta(q + p) - delta(q) for q >= 15 and 0 < p < 1/2, with delta the
-// Stirling remainder: sum of c_k q^(1-2k) ((1 + p/q)^(1-2k) - 1), each
+// Stirling remainder: sum of c_k q^(1-2k) ((1 + p/q)^(1-2k) - 1) (c_k from
+// kStirlingSeries, which holds them from c6 down), each
 // difference as e^((1 - 2k) ln(1 + p/q)) - 1 (the exponent within ln 2).
 long double remainder_difference(double q, double p) {
   const long double log_ratio = log_one_plus_extended(static_cast<long double>(p) / q);
   const long double inverse_square = 1.0L / (static_cast<long double>(q) * q);
   long double power = 1.0L / q;  // q^(1-2k)
   long double sum = 0.0L;
-  for (int k = 1; k <= 6; ++k) {
-    sum += kStirling[k - 1] * power * exponential_minus_one((1 - 2 * k) * log_ratio);
+  constexpr int kTerms = sizeof(kStirlingSeries) / sizeof(kStirlingSeries[0]);
+  for (int k = 1; k <= kTerms; ++k) {
+    sum += kStirlingSeries[kTerms - k] * power * exponential_minus_one((1 - 2 * k) * log_ratio);
     power *= inverse_square;
   }
   return sum;

@@ -12,7 +12,6 @@ namespace {
 
 // 2^-53 and two units in the last place: x counts as 1, 2 or a half-integer.
 constexpr double kEqualityTolerance = 0x1.0000000000002p-53;
-constexpr double kStirlingSwitch = 15.0;
 constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
 // From this smaller shape on (with the larger at least 15), log_beta
 // compares its form in double with the ratio form: below it the form in
@@ -21,19 +20,6 @@ constexpr double kMinusLogGammaThreeHalves = 0.12078223763524522;
 constexpr double kBothLarge = 512.0;
 // The library's bound on a logarithm: 1e-12 absolute, or 4 ulps.
 constexpr long double kLogBound = 1e-12L;
-
-// Stirling's series (Abramowitz and Stegun 6.1.40): c_k = B(2k) / (2k (2k - 1))
-// with the Bernoulli numbers B(2k), k = 1..6, in Horner order from c6 down
-// to c1; from x = 15 on the first term left out, B(14)/(182 x^13), is below
-// 3.4e-18 (6e-16 of the remainder).
-constexpr double kStirling[] = {
-    -0.0019175269175269176,  // -691/360360
-    0.0008417508417508417,   // 1/1188
-    -0.0005952380952380953,  // -1/1680
-    0.0007936507936507937,   // 1/1260
-    -0.002777777777777778,   // -1/360
-    0.08333333333333333,     // 1/12
-};
 
 // ln Gamma(1 + w) = w N1(w) / D1(w) on 0 <= w < 0.5, a rational fit of
 // degree 6/6 (the constant term -gamma): with these doubles within 1.4e-17
@@ -76,7 +62,7 @@ constexpr double kLargestUninvertible = 0x1p-1024;
 long double stirling_remainder(double x) {
   const long double y = 1.0L / x;
   const long double y2 = y * y;
-  return static_cast<double>(y) * horner(kStirling, y2);
+  return static_cast<double>(y) * horner(kStirlingSeries, y2);
 }
 
 }  // namespace
@@ -106,7 +92,7 @@ long double log_gamma(double x, StirlingMemo* memo) {
   if (!(x > 0)) return kLogGammaFailure;
   if (__builtin_fabs(x - 1.0) < kEqualityTolerance || __builtin_fabs(x - 2.0) < kEqualityTolerance)
     return 0.0L;
-  if (x >= kStirlingSwitch) {
+  if (x >= kStirlingShape) {
     if (!is_finite(x)) return x;  // ln Gamma(+inf) = +inf
     // The remainder first, for the same reason.
     const long double remainder = remembered_remainder(x, memo);
@@ -225,7 +211,7 @@ bool log_beta_in_extended_form(double a, double b) {
   const double p = a > b ? a : b;
   const double q = a > b ? b : a;
   const double s = p + q;
-  if (!(q > 0) || !(p >= kStirlingSwitch)) return false;
+  if (!(q > 0) || !(p >= kStirlingShape)) return false;
   return !double_form_holds(s, is_finite(s) ? large_parameter_sum(p, q, s) : 0.0L);
 }
 
@@ -237,7 +223,7 @@ __attribute__((noinline)) long double log_beta(double a, double b, StirlingMemo*
   const double p = a > b ? a : b;
   const double q = a > b ? b : a;
   const double s = p + q;
-  if (p < kStirlingSwitch) {
+  if (p < kStirlingShape) {
     const double sum = static_cast<double>(log_gamma(p) + log_gamma(q));
     return sum - log_gamma(s, memo);
   }

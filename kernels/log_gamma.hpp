@@ -11,6 +11,22 @@ constexpr double kLogBetaFailure = 99.0;
 // the plain logarithm of 1 + x.
 constexpr double kLogOnePlusSeriesBound = 0.03125;
 
+// From here on ln Gamma takes Stirling's series, and ln B its large-parameter
+// form.
+constexpr double kStirlingShape = 15.0;
+// Stirling's series (Abramowitz and Stegun 6.1.40): c_k = B(2k) / (2k (2k - 1))
+// with the Bernoulli numbers B(2k), k = 1..6, in Horner order from c6 down
+// to c1; from x = 15 on the first term left out, B(14)/(182 x^13), is below
+// 3.4e-18 (6e-16 of the remainder).
+constexpr double kStirlingSeries[] = {
+    -0.0019175269175269176,  // -691/360360
+    0.0008417508417508417,   // 1/1188
+    -0.0005952380952380953,  // -1/1680
+    0.0007936507936507937,   // 1/1260
+    -0.002777777777777778,   // -1/360
+    0.08333333333333333,     // 1/12
+};
+
 // The Stirling correction of one argument, kept by a caller that asks for it
 // again: the correction of `x` (bit for bit; the NaN it starts with matches
 // no argument).

@@ -212,10 +212,12 @@ TEST(IncompleteBeta, EndValueOnBothSidesOfTheLogDensityBound) {
   }
 }
 
-TEST(IncompleteBeta, NormalFallbackForLargeShapes) {
+// At the mean of two shapes of 1e6 the fraction needs about 700 passes:
+// the longer cap gives the symmetric point's 1/2 within the bound.
+TEST(IncompleteBeta, LongFractionAtTheMeanOfLargeShapes) {
   auto o = evaluate(0.5, 1e6, 1e6);
   ASSERT_EQ(o.status, 0);
-  EXPECT_EQ(o.result, 0.5);
+  EXPECT_NEAR(o.result, 0.5, 0.5e-12);
   const double sigma = std::sqrt(1.0 / (4.0 * (2e6 + 1.0)));
   EXPECT_NEAR(o.density * sigma * std::sqrt(2 * M_PI), 1.0, 1e-6);
 }

@@ -74,7 +74,6 @@ constexpr Bound kBounds[] = {
     {"kernels", "incomplete_beta density", "beta_designs.csv (large)", kUlps, 1500},
     {"kernels", "incomplete_beta", "beta_designs.csv (huge)", kUlps, 1000},
     {"kernels", "incomplete_beta density", "beta_designs.csv (huge)", kUlps, 1000},
-    {"kernels", "incomplete_beta", "beta_designs.csv (huge, normal approximation)", kUlps, 6e7},
 
     // The log density as the relative error of the density: the direct
     // form where its bound keeps within max(4.5e-13, 2^-52 |L|) (3.8e3 ulps,
