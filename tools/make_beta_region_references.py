@@ -326,7 +326,8 @@ def side_log_tail(y, p, q, dps):
 def quantile_side(a, b, p):
     """(upper, v): v = ln x of the root of I_x(a, b) = p where it lies at or
     below 1/2 (p <= I_(1/2)(a, b)), else v = ln(1 - x) (upper): Newton's
-    steps on g(v) = ln I_(e^v)(P, Q) - ln(target), which increases with v,
+    steps on g(v), the log of the smaller probability's tail less its
+    target (see own below), which increases with v,
     kept inside a bracket by bisection, at 30 digits inside [-4000, -1e-25]
     from the normal approximation of the root (for two shapes of 100 and
     more) or the bracket's middle, then at 50 and 70 digits inside 1e-20 of
@@ -334,14 +335,31 @@ def quantile_side(a, b, p):
     with mp.workdps(30):
         upper = mp.log(mpf(p)) > side_log_tail(mpf(0.5), a, b, 30)
     P, Q = (b, a) if upper else (a, b)
+    # g measures the tail of the smaller probability, min(p, 1 - p), whose
+    # log keeps the digits that fix the root: the side's own tail where that
+    # is it, else minus the other tail's log at the same point, which also
+    # increases with v (where p is far below 1 - p, 1 - p is 1 to the
+    # working precision and the own tail cannot tell the root).
+    own = upper == (p > 0.5)
 
     def excess(v, dps):
-        """g(v) and its slope d ln I / d v = y f(y) / I."""
+        """g(v) and its slope y f(y) / T, T the measured tail."""
         y = mp.exp(v)
-        tail = side_log_tail(y, P, Q, dps)
+        if own:
+            tail = side_log_tail(y, P, Q, dps)
+            target = mp.log1p(-mpf(p)) if upper else mp.log(mpf(p))
+        else:
+            # Directly at 1 - y, unless that lies within the working
+            # precision of 1: then from the own tail c, 1 - e^c (for such a
+            # y the own tail is far from 1).
+            if y > mpf(10) ** (5 - dps):
+                tail = side_log_tail(1 - y, Q, P, dps)
+            else:
+                tail = mp.log(-mp.expm1(side_log_tail(y, P, Q, dps)))
+            target = mp.log(mpf(p)) if upper else mp.log1p(-mpf(p))
         log_f = (P - 1) * v + (Q - 1) * mp.log1p(-y) - log_beta(P, Q)
-        target = mp.log1p(-mpf(p)) if upper else mp.log(mpf(p))
-        return tail - target, mp.exp(v + log_f - tail)
+        g = tail - target if own else target - tail
+        return g, mp.exp(v + log_f - tail)
 
     def solve(v, low, high, dps):
         """The root in [v - low, v + high] (both at dps digits)."""

@@ -1,5 +1,6 @@
 #include "tools/accuracy/beta_rows.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -166,17 +167,19 @@ Row measure_beta_log_density_by_size(const reference::Table& t, bool small) {
 }
 
 Row measure_beta_design_quantile(const reference::Table& t) {
-  Row row("beta_distribution quantile", file_of(t));
+  Row row("beta_distribution quantile (root)", file_of(t));
   for (const auto& r : t.rows) {
     const long double exact = r.extended("x");
     if (!(exact >= DBL_MIN)) continue;
+    const long double scale = std::max(exact, r.extended("scale"));
     vorlanx::BetaDistribution d{};
     d.flags = vorlanx::BETA_QUANTILE;
     d.a = r.number("a");
     d.b = r.number("b");
     d.p = r.number("p");
     const bool ok = vorlanx::beta_distribution(&d) == 0;
-    row.add(ok ? d.x : NAN, exact, arguments_of(r, {"a", "b", "p"}));
+    const double ratio = ok ? static_cast<double>(1.0L + (d.x - exact) / scale) : NAN;
+    row.add(ratio, 1.0L, arguments_of(r, {"a", "b", "p"}));
   }
   return row;
 }
@@ -273,6 +276,13 @@ const Registration beta(2, "beta", [](Context& c) {
   }
   for (const char* region : {"tiny", "moderate", "large", "huge"})
     c.add(measure_beta_design_quantile(design_region(quantiles, region)));
+  c.add(measure_beta_design_quantile(reference::select(
+      quantiles,
+      [](const reference::Row& r) {
+        const std::string region = r.text("region");
+        return region != "tiny" && region != "moderate" && region != "large" && region != "huge";
+      },
+      " (cases)")));
   const auto quantile = c.table("beta_quantile.csv");
   c.add(measure_beta_quantile(quantile_lower_half(quantile)));
   c.add(measure_beta_quantile(quantile_upper_half(quantile)));

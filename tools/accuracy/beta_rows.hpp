@@ -33,8 +33,11 @@ Row measure_beta_log_tails_by_size(const reference::Table& table, bool small);
 // beta_log_density where |ln f| <= 1024 as the relative error of the
 // density (the row above), beyond it in ulps of ln f.
 Row measure_beta_log_density_by_size(const reference::Table& table, bool small);
-// beta_design_quantiles.csv: x relative, where the quantile is a normal
-// double.
+// beta_design_quantiles.csv, where the quantile is a normal double: the
+// root's error |x - exact| / max(x, s), with s = min(p, 1 - p) / f(x) the
+// distance over which the smaller tail changes by its own size (so that a
+// root near 0, which p fixes only to about 1e-16 s, is measured at that
+// scale), as the ratio 1 + error in ulps of 1 (4500 ulps: 1e-12).
 Row measure_beta_design_quantile(const reference::Table& table);
 
 // beta_quantile.csv, the rows whose quantile lies inside the search

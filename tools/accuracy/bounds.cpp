@@ -131,6 +131,14 @@ constexpr Bound kBounds[] = {
     // through the probability); above p = 1/2 the row measures 1 - x,
     // formed from an x near 1.
     {"beta", "beta_distribution quantile", "beta_quantile.csv (p <= 1/2: x)", kUlps, 2000},
+    // Random designs by region and the cases that pin the search's stages,
+    // the error of the root on the scale of the smaller tail: within 1e-12
+    // (4500 ulps of 1).
+    {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (tiny)", kUlps, 4500},
+    {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (moderate)", kUlps, 4500},
+    {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (large)", kUlps, 4500},
+    {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (huge)", kUlps, 4500},
+    {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (cases)", kUlps, 4500},
     {"beta", "beta_distribution quantile", "beta_quantile.csv (p > 1/2: 1 - x)", kUlps, 2e11},
     // Requested 1e-13 relative; the worst, the scaled integral of e^-x
     // beyond 1e4 (about e^-10000), ends at a few times that.
