@@ -16,7 +16,7 @@ namespace {
 // The direct form's error bound per unit size of its terms, and where the
 // form holds: an error bound within kDirectError.
 constexpr long double kDirectErrorPerSize = 0x1p-51L;
-constexpr long double kDirectError = 0x1p-41L;
+constexpr long double kDirectError = 0x1p-40L;
 // The saddle-point form's error bound: per unit size of its terms, which
 // exceed |L| by at most kSaddleTermsBeyondValue.
 constexpr long double kSaddleErrorPerSize = 0x1p-60L;

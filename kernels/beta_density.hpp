@@ -34,10 +34,12 @@ BetaPoint beta_point(double x);
 // form cannot hold before ln B is formed.
 long double direct_log_density_error(double a, double b, long double terms);
 // Whether the direct form holds with that error bound: where it is at most
-// 2^-41, that is 4.5e-13, which leaves room within 1e-12 for the continued
-// fraction and the roundings of the probabilities formed from the density
-// (S at most 1024: never beyond the double range of the density, whose
-// log is at most S).
+// 2^-40, that is 9.1e-13 (S at most 2048), which with the continued
+// fraction's 2^-46 and the roundings of the probabilities formed from the
+// density stays within 1e-12 (measured: at most 0.6 of the bound). Below
+// it the direct form keeps the bits it always had; beyond, the saddle-point
+// form is both sound and, for binomial shapes of a few thousand, about as
+// fast.
 bool direct_log_density_holds(long double error);
 // A bound on the saddle-point form's error: a few 2^-64 times the size of
 // its terms, which stay below |L| + 2^12 (ln x, ln(1 - x) and

@@ -98,10 +98,10 @@ constexpr long double kFractionError = 0x1p-46L;
 constexpr long double kDoubleRounding = 0x1p-53L;
 // Whether 1 - T, for a tail T whose relative error is at most `error`,
 // keeps a relative error of at most 2^-40 (9.1e-13): error T <= 2^-40 (1 - T).
-// It holds for every T <= 1/2 whose error is at most 2^-41 + 2^-46, which
-// the direct log density's test and the fraction's error keep; where the
-// tail chosen is the larger one, the other is formed as 1 - T only while
-// it is at least about 2^40 error.
+// It holds for every T <= 1/2 whose error is at most 2^-40, and for every
+// T below 0.49 within the direct log density's bound and the fraction's
+// error; where the tail chosen is the larger one, the other is formed as
+// 1 - T only while it is at least about 2^40 error.
 inline bool complement_holds(long double tail, long double error) {
   return error * tail <= 0x1p-40L * (1.0L - tail);
 }

@@ -16,7 +16,7 @@ constexpr double kBetaParameterLimit = 2147483647.0;
 // I_x(a, b) = integral from 0 to x of t^(a-1) (1-t)^(b-1) dt / B(a, b).
 //   x = 0, x = 1: 0 and 1.
 //   Log density L = (a - 1) ln x + (b - 1) ln(1 - x) - ln B(a, b): the
-//     direct sum where its rounding keeps within max(2^-41, 2^-52 |L|),
+//     direct sum where its rounding keeps within 2^-40,
 //     else the saddle-point form (kernels/beta_density.hpp). Below
 //     -708.3964185: the end on x's side of the mean a / (a + b), where the
 //     tail between x and that end is below about 2^-1021 (never for two

@@ -357,6 +357,8 @@ def quantile_side(a, b, p):
             else:
                 tail = mp.log(-mp.expm1(side_log_tail(y, P, Q, dps)))
             target = mp.log(mpf(p)) if upper else mp.log1p(-mpf(p))
+        if not isinstance(tail, mpf):  # a log of a rounding below 0
+            raise NoReference()
         log_f = (P - 1) * v + (Q - 1) * mp.log1p(-y) - log_beta(P, Q)
         g = tail - target if own else target - tail
         return g, mp.exp(v + log_f - tail)
@@ -431,6 +433,8 @@ QUANTILE_CASES = [
 ]
 
 
+# Worker processes of the generator.
+POOL_SIZE = 14
 QUANTILE_SECONDS = 600  # a quantile whose references take longer is left out
 # From here on (both shapes) the root's search starts at the normal
 # approximation.
@@ -547,7 +551,7 @@ def main(names):
             sys.exit("unknown table %s; choose from %s" % (name, " ".join(tables)))
     names = names or tables
     columns = ["x", "a", "b", "region", "log_lower", "log_upper", "log_density"]
-    with multiprocessing.Pool(8) as pool:
+    with multiprocessing.Pool(POOL_SIZE) as pool:
         if "designs" in names:
             rows = pool.map(tails_row, design_points(), chunksize=1)
             write_table("beta_designs.csv", command_line(__file__, "designs"), columns,
