@@ -166,19 +166,28 @@ Row measure_beta_log_density_by_size(const reference::Table& t, bool small) {
   return row;
 }
 
+namespace {
+
+// The quantile request for a row's a, b and p: x, or NaN where the status
+// is not 0.
+double quantile_of_row(const reference::Row& r) {
+  vorlanx::BetaDistribution d{};
+  d.flags = vorlanx::BETA_QUANTILE;
+  d.a = r.number("a");
+  d.b = r.number("b");
+  d.p = r.number("p");
+  return vorlanx::beta_distribution(&d) == 0 ? d.x : NAN;
+}
+
+}  // namespace
+
 Row measure_beta_design_quantile(const reference::Table& t) {
   Row row("beta_distribution quantile (root)", file_of(t));
   for (const auto& r : t.rows) {
     const long double exact = r.extended("x");
     if (!(exact >= DBL_MIN)) continue;
     const long double scale = std::max(exact, r.extended("scale"));
-    vorlanx::BetaDistribution d{};
-    d.flags = vorlanx::BETA_QUANTILE;
-    d.a = r.number("a");
-    d.b = r.number("b");
-    d.p = r.number("p");
-    const bool ok = vorlanx::beta_distribution(&d) == 0;
-    const double ratio = ok ? static_cast<double>(1.0L + (d.x - exact) / scale) : NAN;
+    const double ratio = static_cast<double>(1.0L + (quantile_of_row(r) - exact) / scale);
     row.add(ratio, 1.0L, arguments_of(r, {"a", "b", "p"}));
   }
   return row;
@@ -203,14 +212,9 @@ reference::Table quantile_upper_half(const reference::Table& t) {
 Row measure_beta_quantile(const reference::Table& t) {
   Row row("beta_distribution quantile", file_of(t));
   for (const auto& r : t.rows) {
-    vorlanx::BetaDistribution d{};
-    d.flags = vorlanx::BETA_QUANTILE;
-    d.a = r.number("a");
-    d.b = r.number("b");
-    d.p = r.number("p");
-    const bool ok = vorlanx::beta_distribution(&d) == 0;
-    const bool upper = d.p > 0.5;
-    const double got = !ok ? NAN : upper ? 1.0 - d.x : d.x;
+    const double x = quantile_of_row(r);
+    const bool upper = r.number("p") > 0.5;
+    const double got = upper ? 1.0 - x : x;
     row.add(got, r.extended(upper ? "one_minus_x" : "x"), arguments_of(r, {"a", "b", "p"}));
   }
   return row;
