@@ -201,9 +201,13 @@ int32_t search_in_log_side(BetaDistribution* r, double start) {
 // tails' rounding. Stage 1 stops at a change of 1e-7 of the probability
 // and stage 2 at one of 1e-7 in u, which leave up to 3e-9 where the tail is
 // nearly a small power of x (a = 0.0105, b = 1179 at p = 0.87).
+// The tails need reflected clear; the stage's own value is kept.
 bool meets_probability(BetaDistribution* r) {
+  const uint8_t reflected = r->reflected;
   r->reflected = 0;
-  if (beta_log_tails(r) != 0) return false;
+  const int32_t status = beta_log_tails(r);
+  r->reflected = reflected;
+  if (status != 0) return false;
   const long double miss = r->p > 0.5 ? r->log_upper - x87::natural_log(1.0L - r->p)
                                       : r->log_lower - x87::natural_log(r->p);
   return __builtin_fabsl(miss) <= kQuantileCheck;

@@ -339,8 +339,9 @@ def quantile_side(a, b, p):
     # log keeps the digits that fix the root: the side's own tail where that
     # is it, else minus the other tail's log at the same point, which also
     # increases with v (where p is far below 1 - p, 1 - p is 1 to the
-    # working precision and the own tail cannot tell the root).
-    own = upper == (p > 0.5)
+    # working precision and the own tail cannot tell the root); from 1/4 to
+    # 3/4 either tail holds the digits, and the own tail is taken.
+    own = upper == (p > 0.5) or 0.25 <= p <= 0.75
 
     def excess(v, dps):
         """g(v) and its slope y f(y) / T, T the measured tail."""
@@ -400,6 +401,8 @@ def quantile_side(a, b, p):
     return upper, check.compare(*roots)
 
 
+# (Of tiny shapes the quantile lies below DBL_MIN or within 2^-54 of 1
+# almost everywhere: those points have no reference, and their row none.)
 def quantile_points(seed=63):
     rng = random.Random(seed)
     cases = []

@@ -278,7 +278,9 @@ const Registration beta(2, "beta", [](Context& c) {
       if (density.points() > 0) c.add(density);
     }
   }
-  for (const char* region : {"tiny", "moderate", "large", "huge"})
+  // (No tiny shapes: their quantiles lie beyond the doubles almost
+  // everywhere; the census's quantile region from 1e-3 covers small ones.)
+  for (const char* region : {"moderate", "large", "huge"})
     c.add(measure_beta_design_quantile(design_region(quantiles, region)));
   c.add(measure_beta_design_quantile(reference::select(
       quantiles,

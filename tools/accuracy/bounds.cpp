@@ -35,12 +35,12 @@ constexpr Bound kBounds[] = {
     // The argument x/sqrt(2) is rounded to double before erfc sees it, which
     // costs up to 2 (x/sqrt(2))^2 2^-53 relative: about 2e-13 at x = -37.
     {"kernels", "normal_cdf", "normal_cdf.csv", kUlps, 3000},
-    // The log density from its direct sum where that keeps within 4.5e-13,
+    // The log density from its direct sum where that keeps within 9.1e-13,
     // else from the saddle-point form; the upper tail T gives 1 - T only
     // where that keeps 9e-13, else the lower tail comes directly (the
     // small-shape series or its own fraction). Worst: the rounding of the
     // log density's terms of about 700 for tiny shapes (a subnormal
-    // density, 1150 ulps) and where the direct form holds (2.3e-13).
+    // density, 1150 ulps) and where the direct form holds.
     {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 2000},
     {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b <= 1e4)", kUlps, 2000},
     {"kernels", "incomplete_beta", "incomplete_beta.csv (a or b > 1e4)", kUlps, 2000},
@@ -52,20 +52,18 @@ constexpr Bound kBounds[] = {
     // and rounded to double (1150 ulps for a subnormal density).
     {"kernels", "incomplete_beta", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 2000},
     {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 2000},
-    // Where the continued fraction settles on neither tail (large shapes
-    // near the mean), Paulson's cube-root approximation: within 1e-11
-    // relative at the mean, 1.8e-8 (8e7 ulps) half a standard deviation off
-    // it; its corrections 1/(9a) and 1/(9b) each belong to their own shape
-    // (exchanged, the result at the mean of a = 2e9, b = 1e6 moves by 5e-4,
-    // 5e12 ulps). The density from the saddle-point form.
-    {"kernels", "incomplete_beta", "incomplete_beta_fallback.csv", kUlps, 1.5e8},
+    // Large shapes near the mean, where the fraction does not settle within
+    // 399 passes: the fraction in extended precision with the longer cap
+    // (Paulson's cube-root approximation, which took these points before,
+    // was 1.8e-8, 8e7 ulps, half a standard deviation off the mean). The
+    // density from the saddle-point form.
+    {"kernels", "incomplete_beta", "incomplete_beta_fallback.csv", kUlps, 8},
     {"kernels", "incomplete_beta density", "incomplete_beta_fallback.csv", kUlps, 1},
     // The rounding of the terms up to the direct form's limit.
     {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n <= 1000)", kUlps, 1000},
     {"kernels", "incomplete_beta binomial P(D>=k)", "binomial_tails.csv (n > 1000)", kUlps, 300},
-    // Random designs by region (tools/make_beta_region_references.py): within
-    // 1e-12 relative (4500 ulps) but where Paulson's approximation takes
-    // over near the mean of large shapes (7.5e-9 at a = 1.6e5, b = 1.1e9).
+    // Random designs by region (tools/make_beta_region_references.py), at
+    // most 1e-12 relative (4500 ulps): the worst at a subnormal x or density.
     {"kernels", "incomplete_beta", "beta_designs.csv (tiny)", kUlps, 1500},
     {"kernels", "incomplete_beta density", "beta_designs.csv (tiny)", kUlps, 1500},
     {"kernels", "incomplete_beta", "beta_designs.csv (moderate)", kUlps, 1500},
@@ -76,8 +74,8 @@ constexpr Bound kBounds[] = {
     {"kernels", "incomplete_beta density", "beta_designs.csv (huge)", kUlps, 1000},
 
     // The log density as the relative error of the density: the direct
-    // form where its bound keeps within max(4.5e-13, 2^-52 |L|) (3.8e3 ulps,
-    // 8.4e-13, at L = -1.15e4, within 4 ulps of L), else the saddle-point
+    // form where its bound keeps within 9.1e-13 (3.8e3 ulps, 8.4e-13, at
+    // L = -1.15e4, within 4 ulps of L), else the saddle-point
     // form.
     {"beta", "beta_log_density (density)", "beta_tails.csv (a, b <= 1e3)", kUlps, 6000},
     {"beta", "beta_log_density (density)", "beta_tails.csv (max(a, b) in (1e3, 1e7])", kUlps, 6000},
@@ -94,7 +92,7 @@ constexpr Bound kBounds[] = {
     {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 1500},
     {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) in (1e3, 1e7])", kUlps, 2000},
     {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 60},
-    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 2000},
+    {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (max(a, b) > 1e7)", kUlps, 60},
     {"beta", "beta_log_tails log_lower", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 1.5},
     {"beta", "beta_log_tails log_upper", "beta_tails.csv (continued fraction) (smaller tail below e^-708.4)", kUlps, 1.5},
     // Small first shapes just above two standard deviations: the fraction
@@ -134,7 +132,6 @@ constexpr Bound kBounds[] = {
     // Random designs by region and the cases that pin the search's stages,
     // the error of the root on the scale of the smaller tail: within 1e-12
     // (4500 ulps of 1).
-    {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (tiny)", kUlps, 4500},
     {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (moderate)", kUlps, 4500},
     {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (large)", kUlps, 4500},
     {"beta", "beta_distribution quantile (root)", "beta_design_quantiles.csv (huge)", kUlps, 4500},
@@ -209,11 +206,13 @@ constexpr Bound kBounds[] = {
     {"function", "ZELD", "zeld_plans.csv (AOQ >= 1e-9)", kUlps, 2.5e4},
     {"function", "ZELD", "zeld_plans.csv (AOQ < 1e-9)", kAbsolute, 6e-20},
     // Plans with samples from 1e4 to 2e6 (tools/make_beta_region_references.py):
-    // the binomial tails from the fraction (2e-13), and beyond 7e5 items
-    // near the means of the counts from Paulson's approximation (6.8e-10
-    // relative, 3e6 ulps, at n1 = 1.2e6, n2 = 1.3e6).
+    // the binomial tails from the fraction, beyond 7e5 items near the means
+    // of the counts with its longer cap (Paulson's approximation, which took
+    // them before, was 6.8e-10 relative, 3e6 ulps, at n1 = 1.2e6,
+    // n2 = 1.3e6); the worst 9.5e-13 relative (7.4e3 ulps) at n1 = 1.2e6,
+    // n2 = 1.3e6.
     {"function", "ZELD", "zeld_large_plans.csv (n1, n2 <= 7e5)", kUlps, 1500},
-    {"function", "ZELD", "zeld_large_plans.csv (n1 or n2 > 7e5)", kUlps, 6e6},
+    {"function", "ZELD", "zeld_large_plans.csv (n1 or n2 > 7e5)", kUlps, 8000},
 
     // The plan report against exact binomial sums: the requirement is 1e-12
     // relative (9007 ulps), or 1e-15 absolute for a probability below 1e-3
