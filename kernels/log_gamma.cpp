@@ -183,13 +183,13 @@ long double log_beta_of_huge_shapes(double p, double q) {
   return stirling_ratio_terms(p, q, s, log_one_plus(static_cast<double>(-(q / s))));
 }
 
-// ln B(p, q), p >= q >= 15 with s = p + q a finite double: the ratio terms
+// ln B(p, q), p >= q >= 15 with p + q a finite double: the ratio terms
 // and Stirling's remainders R(p) + R(q) - R(s), each term of about the
 // result's size; ln(p/s) = -ln(1 + t), t = q/p, as log_one_plus of t
 // rounded to double with the first-order correction for the rest of t,
 // (t - t_d)/(1 + t_d), so that it keeps its relative accuracy for every
 // ratio. Within about 0.01 ulp of ln B.
-long double log_beta_by_ratios(double p, double q, double s, long double remainder_of_s) {
+long double log_beta_by_ratios(double p, double q, long double remainder_of_s) {
   const long double t = q / static_cast<long double>(p);
   const double t_rounded = static_cast<double>(t);
   const long double log_one_plus_t = log_one_plus(t_rounded) + (t - t_rounded) / (1 + t_rounded);
@@ -243,7 +243,7 @@ __attribute__((noinline)) long double log_beta(double a, double b, StirlingMemo*
   // differs from the ratio form by more than the bound of a logarithm,
   // the ratio form.
   if (q < kBothLarge) return form;
-  const long double by_ratios = log_beta_by_ratios(p, q, s, remainder_of_s);
+  const long double by_ratios = log_beta_by_ratios(p, q, remainder_of_s);
   return __builtin_fabsl(form - by_ratios) > log_bound(by_ratios) ? by_ratios : form;
 }
 

@@ -25,6 +25,22 @@ struct Plan {
   double N, c1, r1, c2, n1, n2, p;
 };
 
+// A case's arguments as the host lays them out for a block: the option as
+// counted text and the seven numbers; slot(j) is what argument j points at.
+struct HostArguments {
+  double values[7];
+  char text[8];
+  vorlanx::CountedText option{};
+  HostArguments(const char* name, const Plan& plan)
+      : values{plan.N, plan.c1, plan.r1, plan.c2, plan.n1, plan.n2, plan.p} {
+    option.length = static_cast<uint16_t>(std::strlen(name));
+    std::memcpy(text, name, option.length);
+    option.characters = text;
+  }
+  HostArguments(const HostArguments&) = delete;  // the option points into text
+  void* slot(int j) { return j == 0 ? static_cast<void*>(&option) : &values[j - 1]; }
+};
+
 constexpr Plan kFirstExample{1000, 1, 4, 4, 50, 100, 0.02};
 constexpr Plan kSecondExample{500, 2, 5, 6, 32, 64, 0.05};
 
@@ -238,19 +254,13 @@ TEST_F(Zeld, SetsOnlyTheErrorBitOfTheArgumentItRejects) {
 #endif
   for (const bool error_bits_set : {false, true}) {
     for (const auto& c : cases) {
-      double values[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
-                          c.plan.n1, c.plan.n2, c.plan.p};
-      char text[8];
-      vorlanx::CountedText option{};
-      option.length = static_cast<uint16_t>(std::strlen(c.option));
-      std::memcpy(text, c.option, option.length);
-      option.characters = text;
+      HostArguments arguments(c.option, c.plan);
       vorlanx::ArgumentBlock block;
       auto* bytes = reinterpret_cast<uint8_t*>(&block);
       for (size_t i = 0; i < sizeof block; ++i) bytes[i] = static_cast<uint8_t>(0x3C + 7 * i);
       for (int j = 0; j < 8; ++j) {
         block.arguments[j].flags = error_bits_set ? 0xFF : static_cast<uint8_t>(0xFE - 16 * j);
-        block.arguments[j].value = j == 0 ? static_cast<void*>(&option) : &values[j - 1];
+        block.arguments[j].value = arguments.slot(j);
       }
       vorlanx::ArgumentBlock expected = block;
       if (c.flagged >= 0) expected.arguments[c.flagged].flags |= vorlanx::kArgumentErrorFlag;
@@ -264,7 +274,7 @@ TEST_F(Zeld, SetsOnlyTheErrorBitOfTheArgumentItRejects) {
       }
       const double given[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
                                c.plan.n1, c.plan.n2, c.plan.p};
-      EXPECT_EQ(std::memcmp(values, given, sizeof values), 0) << "flagged " << c.flagged;
+      EXPECT_EQ(std::memcmp(arguments.values, given, sizeof given), 0) << "flagged " << c.flagged;
     }
   }
 }
@@ -307,16 +317,9 @@ TEST(ZeldControlWord, TheCallersWordUntilTheRoundingStepThenTheStrictWord) {
   for (uint16_t caller : {0x1372, 0x0B7F, 0x0F72, 0x1772}) {
     size_t k = 0;
     for (const auto& c : cases) {
-      double values[7] = {c.plan.N,  c.plan.c1, c.plan.r1, c.plan.c2,
-                          c.plan.n1, c.plan.n2, c.plan.p};
-      char text[8];
-      vorlanx::CountedText option{};
-      option.length = static_cast<uint16_t>(std::strlen(c.option));
-      std::memcpy(text, c.option, option.length);
-      option.characters = text;
+      HostArguments arguments(c.option, c.plan);
       vorlanx::ArgumentBlock block{};
-      block.arguments[0].value = &option;
-      for (int j = 0; j < 7; ++j) block.arguments[j + 1].value = &values[j];
+      for (int j = 0; j < 8; ++j) block.arguments[j].value = arguments.slot(j);
       double result;
       int32_t status = 0;
       uint16_t after = 0;

@@ -208,7 +208,9 @@ TEST(IncompleteBeta, EndValueOnBothSidesOfTheLogDensityBound) {
     EXPECT_EQ(o.result, 0.0) << c.x;
     // The density carries the rounding of its log, 708 ulps of 2^-53.
     EXPECT_NEAR(o.density, c.density, 1e-13 * c.density) << c.x;
-    if (c.density == 0.0) EXPECT_EQ(o.density, 0.0) << c.x;
+    if (c.density == 0.0) {
+      EXPECT_EQ(o.density, 0.0) << c.x;
+    }
   }
 }
 
