@@ -185,6 +185,20 @@ struct ValidationCase {
   int32_t expected;
 };
 
+// The mixture of a case's weights and deviations (means 0): its status, and
+// the validated mark, set only when validated with components (a failure
+// leaves it clear).
+void expect_validation(const ValidationCase& c) {
+  std::vector<double> w = c.weights, sd = c.sds, mu(w.size(), 0.0);
+  NormalMixture m{};
+  m.component_count = static_cast<int32_t>(w.size());
+  m.weights = w.data();
+  m.means = mu.data();
+  m.sds = sd.data();
+  EXPECT_EQ(vorlanx::normal_mixture(&m), c.expected) << c.what;
+  EXPECT_EQ(m.flags & vorlanx::MIXTURE_VALIDATED, c.expected == 0 && !w.empty() ? 1 : 0) << c.what;
+}
+
 TEST_F(NormalMixtureTest, ValidationCodesInTheirOrder) {
   const double nan = NAN;
   const ValidationCase cases[] = {
@@ -202,18 +216,7 @@ TEST_F(NormalMixtureTest, ValidationCodesInTheirOrder) {
       {"one component, bad weight: k + n = 1", {1.5}, {1}, 1},
       {"no components", {}, {}, 0},
   };
-  for (const auto& c : cases) {
-    std::vector<double> w = c.weights, sd = c.sds, mu(w.size(), 0.0);
-    NormalMixture m{};
-    m.component_count = static_cast<int32_t>(w.size());
-    m.weights = w.data();
-    m.means = mu.data();
-    m.sds = sd.data();
-    EXPECT_EQ(vorlanx::normal_mixture(&m), c.expected) << c.what;
-    // Marked only when validated with components; a failure leaves it clear.
-    EXPECT_EQ(m.flags & vorlanx::MIXTURE_VALIDATED, c.expected == 0 && !w.empty() ? 1 : 0)
-        << c.what;
-  }
+  for (const auto& c : cases) expect_validation(c);
 }
 
 // Each bound of the validation at its value and one double either side: a
@@ -242,15 +245,7 @@ TEST_F(NormalMixtureTest, ValidationOnBothSidesOfItsBounds) {
       {"deviation -0", {0.5, 0.5}, {1, -0.0}, 0},
       {"deviation 2^-1074", {0.5, 0.5}, {1, subnormal}, 0},
   };
-  for (const auto& c : cases) {
-    std::vector<double> w = c.weights, sd = c.sds, mu(w.size(), 0.0);
-    NormalMixture m{};
-    m.component_count = static_cast<int32_t>(w.size());
-    m.weights = w.data();
-    m.means = mu.data();
-    m.sds = sd.data();
-    EXPECT_EQ(vorlanx::normal_mixture(&m), c.expected) << c.what;
-  }
+  for (const auto& c : cases) expect_validation(c);
 }
 
 TEST_F(NormalMixtureTest, NoComponentsGiveTheLogOfZero) {
