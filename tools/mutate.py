@@ -148,7 +148,9 @@ MUTATIONS = [
     m("fallback_probability_limit", "beta", BOUNDARY, "beta/beta_distribution.cpp",
       "if (a < kSmallestFallbackShape || b < kSmallestFallbackShape || p > kLargestFallbackP) return 1;",
       "if (a < kSmallestFallbackShape || b < kSmallestFallbackShape || p >= kLargestFallbackP) return 1;",
-      "the quantile's search excluded at p = 0.9999999894632878 (> as >=)"),
+      "the quantile's search excluded at p = 0.9999999894632878 (> as >=)",
+      equivalent="where the search in u is excluded the search in the log of the side takes "
+      "over, and either finds the quantile (QuantileSearchLimitsOnBothSides)"),
     m("probe_low_clamp", "beta", BOUNDARY, "beta/beta_distribution.cpp",
       "  if (x <= r->x_low) {", "  if (x < r->x_low) {",
       "a probe at exactly x_low not reported as clamped (<= as <)"),

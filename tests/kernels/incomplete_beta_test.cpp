@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernels/beta_fraction.hpp"
+#include "kernels/error_function.hpp"
 #include "tests/support/hostile.hpp"
 #include "tests/support/strict_control_word.hpp"
 #include "tests/support/zeld_arguments.hpp"
@@ -30,8 +31,11 @@ Outcome evaluate(double x, double a, double b) {
 }
 
 // The fallback's reference points lie where the continued fraction settles
-// on neither tail, so that incomplete_beta_fallback.csv (whose bound the
-// accuracy table holds) measures Paulson's approximation.
+// on neither tail within its 399 passes (incomplete_beta takes the longer
+// fraction there, before Paulson's approximation), and Paulson's
+// approximation, the last resort, is good to 2e-8 of the result there: its
+// corrections 1/(9a) and 1/(9b) each belong to their own shape (exchanged,
+// the result at the mean of a = 2e9, b = 1e6 moves by 5e-4).
 TEST(IncompleteBeta, FallbackReferencePointsAreWhereTheFractionSettlesOnNeitherTail) {
   constexpr double kTolerance = 0x1.0000000000002p-50;  // incomplete_beta's
   const auto table = reference::load(VORLANX_TEST_DATA, "incomplete_beta_fallback.csv");
@@ -43,14 +47,11 @@ TEST(IncompleteBeta, FallbackReferencePointsAreWhereTheFractionSettlesOnNeitherT
                  vorlanx::beta_continued_fraction(b, a, 1 - x, x, kTolerance, &f))
         << "line " << r.line << ": the fraction settles";
     EXPECT_TRUE(vorlanx::paulson_applies(a, b)) << "line " << r.line;
+    const double approximation = vorlanx::normal_cdf(vorlanx::paulson_deviate(x, a, b));
+    EXPECT_NEAR(approximation, r.number("ibeta"), 2e-8 * r.number("ibeta")) << "line " << r.line;
   }
 }
 
-// A tiny first shape puts the mass at 0: I_x(a, 1) = x^a and
-// I_x(a, 2) = x^a (1 + a (1 - x)) are about 1 already at tiny x, which lies
-// far above the mean. Where 1 - x rounds to 1 (x <= 2^-54) the direct tail
-// is taken, whatever the tail-choice test says. The error is the rounding
-// of the log density, up to about 745 in size.
 // Paulson's approximation applies where one shape exceeds 5000 and the
 // other 100: each bound at its value and one double either side, with the
 // shapes in both orders.
@@ -72,6 +73,11 @@ TEST(PaulsonApplies, OnBothSidesOfItsShapeBounds) {
   }
 }
 
+// A tiny first shape puts the mass at 0: I_x(a, 1) = x^a and
+// I_x(a, 2) = x^a (1 + a (1 - x)) are about 1 already at tiny x, which lies
+// far above the mean. Where 1 - x rounds to 1 (x <= 2^-54) the direct tail
+// is taken, whatever the tail-choice test says. The error is the rounding
+// of the log density, up to about 745 in size.
 TEST(IncompleteBeta, TinyFirstShapeAtTinyX) {
   for (double a : {1e-40, 1e-300, 4.9406564584124654e-324}) {
     for (double x : {1e-300, 1e-20, 1e-17, 0x1p-54, 0.3}) {
