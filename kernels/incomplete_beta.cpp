@@ -117,8 +117,9 @@ bool long_fraction_value(const BetaPoint& point, double a, double b, long double
 }
 
 // I_x(a, b) for 0 < x < 1 from the density factor: the fraction on the tail
-// that upper_tail_first chooses; where it does not settle, Paulson's
-// approximation where that applies, else the fraction on the other tail
+// that upper_tail_first chooses; where it does not settle, the fraction
+// with the longer cap and Paulson's approximation where those apply, else
+// the fraction on the other tail
 // (a tiny first shape makes the chosen one fail where y is near 1,
 // t = y / (1 - y) huge, while the other settles at once); false where
 // neither settles. The upper tail is never taken where 1 - x rounds to 1

@@ -25,16 +25,19 @@ constexpr double kBetaParameterLimit = 2147483647.0;
 //     (kernels/beta_fraction.hpp; in extended precision from a shape of
 //     2^24 on) on the tail that upper_tail_first chooses (never the upper
 //     one where 1 - x rounds to 1), at p + 1 for a first shape p below 1;
-//     where it does not settle within 399 passes, Paulson's normal
-//     approximation (Abramowitz and Stegun 26.6.15) where one shape exceeds
-//     5000 and the other 100, else the fraction on the other tail. The
+//     where it does not settle within 399 passes, for two shapes from 1000
+//     on the fraction in extended precision with a cap of 16383 passes,
+//     then Paulson's normal approximation (Abramowitz and Stegun 26.6.15)
+//     where one shape exceeds 5000 and the other 100, else the fraction on
+//     the other tail. The
 //     upper tail T gives the result 1 - T where that keeps a relative
 //     error of 2^-40 (complement_holds); elsewhere the lower tail comes
 //     directly, from the series of a small second shape (kernels/
 //     beta_series.hpp) or from its own fraction, and where neither has it
 //     the status is -1.
-//   Paulson's approximation is good to about 2e-8 of the result near the
-//   mean; elsewhere the result and the density keep to 1e-12 relative.
+//   The result and the density keep to 1e-12 relative; Paulson's
+//   approximation, the last resort, which no measured point reaches, is good
+//   to about 2e-8 of the result near the mean.
 // Domain 0 <= x <= 1, a, b in (0, 2147483647].
 // Status 0: *result = I_x(a, b) in [0, 1], *density = x^(a-1) (1-x)^(b-1) / B(a, b)
 //   (+inf beyond the double range; 0.0 at x = 0, x = 1, and where the log
