@@ -188,8 +188,10 @@ long double log_beta_of_huge_shapes(double p, double q) {
 // result's size; ln(p/s) = -ln(1 + t), t = q/p, as log_one_plus of t
 // rounded to double with the first-order correction for the rest of t,
 // (t - t_d)/(1 + t_d), so that it keeps its relative accuracy for every
-// ratio. Within about 0.01 ulp of ln B.
-long double log_beta_by_ratios(double p, double q, long double remainder_of_s) {
+// ratio. Within about 0.01 ulp of ln B. Kept out of line: inlined into
+// log_beta it costs every call about 4 % of ZELD's small plans.
+__attribute__((noinline)) long double log_beta_by_ratios(double p, double q,
+                                                         long double remainder_of_s) {
   const long double t = q / static_cast<long double>(p);
   const double t_rounded = static_cast<double>(t);
   const long double log_one_plus_t = log_one_plus(t_rounded) + (t - t_rounded) / (1 + t_rounded);
