@@ -210,9 +210,8 @@ int32_t tails_of_caller_problem(BetaDistribution* r) {
   double log_tail;
   if (fraction_log_tail(r, upper, kFractionPassLimit, &log_tail))
     return store_tails_directly(r, point, log_tail, upper, error, false);
-  // Near the mean of two large shapes the fraction needs about
-  // sqrt(a b / (a + b)) passes: the same fraction, in extended precision,
-  // with the longer cap.
+  // Near the mean of two large shapes the fraction needs more passes: the
+  // same fraction, in extended precision, with the longer cap.
   if (a >= kLongFractionShape && b >= kLongFractionShape &&
       fraction_log_tail(r, upper, kLongFractionPassLimit, &log_tail))
     return store_tails_directly(r, point, log_tail, upper, error, false);

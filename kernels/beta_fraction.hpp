@@ -57,9 +57,9 @@ bool beta_continued_fraction_extended(double s, double q, long double ratio, dou
 // lower one (y = x) from 1 - x, the upper one (y = 1 - x) as x / (1 - x),
 // with 1 - x formed in extended (exact for x >= 2^-11, within 2^-64
 // relative below), so that the fraction sees the point's own ratio rather
-// than that of 1 - x rounded to double: near the mean the fraction moves by
-// about sqrt(a + b) times the ratio's relative error (1.2e-12 at
-// a = 7e8, b = 1.6e9).
+// than that of 1 - x rounded to double, to which the fraction near the mean
+// of large shapes is sensitive (that ratio costs 1.2e-12 at a = 7e8,
+// b = 1.6e9).
 inline long double fraction_ratio(double x, bool upper) {
   const long double complement = 1.0L - x;
   return upper ? x / complement : complement / x;
@@ -69,9 +69,9 @@ inline long double fraction_ratio(double x, bool upper) {
 constexpr double kExtendedFractionShape = 0x1p24;
 // Where the fraction does not settle within its 399 passes and both shapes
 // reach kLongFractionShape, incomplete_beta and beta_log_tails take it in
-// extended precision with up to kLongFractionPassLimit - 1 passes (near the
-// mean it needs about sqrt(a b / (a + b)) of them, 1200 at the largest
-// shapes, 2^31).
+// extended precision with up to kLongFractionPassLimit - 1 passes (at the
+// mean it needs about 7 (a b / (a + b))^(1/3) of them: 547 at
+// a = b = 1e6, 7050 at a = b = 2^31 - 1).
 constexpr double kLongFractionShape = 1000.0;
 constexpr int kLongFractionPassLimit = 1 << 14;
 

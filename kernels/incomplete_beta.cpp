@@ -61,24 +61,22 @@ long double tail_of_fraction(long double f, double p, double q, double y, double
 // relative difference |(1 - y) - x| / x (measured on random designs: 3.6e-10
 // at 1e-8, 9e-14 below 1e-11). Where that product exceeds 2^-40 the
 // complement is x; elsewhere 1 - y, whose difference costs less.
-double complement_of(double x, double y, double a, double b, bool upper, double shift) {
+double complement_of(double x, double y, double a, double b, bool upper) {
   const double one_minus_y = 1.0 - y;
   if (!upper) return one_minus_y;
   const double larger = a > b ? a : b;
-  return larger * __builtin_fabs(one_minus_y - x) > shift * x ? x : one_minus_y;
+  return larger * __builtin_fabs(one_minus_y - x) > kComplementShift * x ? x : one_minus_y;
 }
 
 // The tail (y, p, q) = (x, a, b) or (1 - x, b, a), the upper one when
 // `upper`, by the fraction: in extended precision where `extended`,
 // abandoned when its pass counter reaches pass_limit, else in double (399
-// passes at most), the upper tail's complement x where its shift exceeds
-// complement_shift (complement_of); false where it does not settle.
+// passes at most); false where it does not settle.
 bool tail_by_fraction(const BetaPoint& point, double a, double b, bool upper, bool extended,
-                      int pass_limit, double complement_shift, long double density_factor,
-                      long double* tail) {
+                      int pass_limit, long double density_factor, long double* tail) {
   const double x = point.x;
   const double y = upper ? 1.0 - x : x;
-  const double one_minus_y = complement_of(x, y, a, b, upper, complement_shift);
+  const double one_minus_y = complement_of(x, y, a, b, upper);
   const double p = upper ? b : a, q = upper ? a : b;
   const double s = p < 1.0 ? p + 1.0 : p;
   long double f;
@@ -96,24 +94,21 @@ bool tail_by_fraction(const BetaPoint& point, double a, double b, bool upper, bo
 }
 
 // Near the mean of two large shapes, where the fraction has not settled
-// within 399 passes (it needs about sqrt(a b / (a + b)) of them): the same
-// fraction in extended precision with the longer cap, on the tail that
-// upper_tail_first chooses, the upper one giving 1 - T where that keeps
-// its digits, else the lower one by its own fraction; the upper tail's
-// problem with x itself as its complement wherever 1 - y differs (a shift
-// of 2^-40 from it is within the bound at shapes of 1e3, but 1.2e-12 at
-// 7e8 and 1.6e9); false where neither settles.
+// within 399 passes: the same fraction in extended precision with the
+// longer cap, on the tail that upper_tail_first chooses, the upper one
+// giving 1 - T where that keeps its digits, else the lower one by its own
+// fraction; false where neither settles.
 bool long_fraction_value(const BetaPoint& point, double a, double b, long double density_factor,
                          long double error, long double* r) {
   const bool upper = 1.0 - point.x < 1.0 && upper_tail_first(point.x, a, b);
-  if (!tail_by_fraction(point, a, b, upper, true, kLongFractionPassLimit, 0.0, density_factor, r))
+  if (!tail_by_fraction(point, a, b, upper, true, kLongFractionPassLimit, density_factor, r))
     return false;
   if (!upper) return true;
   if (complement_holds(*r, error)) {
     *r = 1.0L - *r;
     return true;
   }
-  return tail_by_fraction(point, a, b, false, true, kLongFractionPassLimit, 0.0, density_factor, r);
+  return tail_by_fraction(point, a, b, false, true, kLongFractionPassLimit, density_factor, r);
 }
 
 // I_x(a, b) for 0 < x < 1 from the density factor: the fraction on the tail
@@ -140,8 +135,7 @@ bool interior_value(const BetaPoint& point, double a, double b, long double dens
   bool upper = upper_formed && upper_tail_first(x, a, b);
   const bool extended = a >= kExtendedFractionShape || b >= kExtendedFractionShape;
   for (bool other_tail = false;; other_tail = true) {
-    if (tail_by_fraction(point, a, b, upper, extended, kFractionPassLimit, kComplementShift,
-                         density_factor, r)) {
+    if (tail_by_fraction(point, a, b, upper, extended, kFractionPassLimit, density_factor, r)) {
       if (!upper) return true;
       if (complement_holds(*r, error)) {
         *r = 1.0L - *r;

@@ -54,8 +54,8 @@ constexpr Bound kBounds[] = {
     {"kernels", "incomplete_beta density", "incomplete_beta.csv (a, b < 1e-300)", kUlps, 2000},
     // Large shapes near the mean, where the fraction does not settle within
     // 399 passes: the fraction in extended precision with the longer cap
-    // (Paulson's cube-root approximation, which took these points before,
-    // was 1.8e-8, 8e7 ulps, half a standard deviation off the mean). The
+    // (Paulson's cube-root approximation, the last resort behind it, is
+    // 1.8e-8, 8e7 ulps, half a standard deviation off the mean). The
     // density from the saddle-point form.
     {"kernels", "incomplete_beta", "incomplete_beta_fallback.csv", kUlps, 8},
     {"kernels", "incomplete_beta density", "incomplete_beta_fallback.csv", kUlps, 1},
@@ -207,10 +207,9 @@ constexpr Bound kBounds[] = {
     {"function", "ZELD", "zeld_plans.csv (AOQ < 1e-9)", kAbsolute, 6e-20},
     // Plans with samples from 1e4 to 2e6 (tools/make_beta_region_references.py):
     // the binomial tails from the fraction, beyond 7e5 items near the means
-    // of the counts with its longer cap (Paulson's approximation, which took
-    // them before, was 6.8e-10 relative, 3e6 ulps, at n1 = 1.2e6,
-    // n2 = 1.3e6); the worst 9.5e-13 relative (7.4e3 ulps) at n1 = 1.2e6,
-    // n2 = 1.3e6.
+    // of the counts with its longer cap (Paulson's approximation would give
+    // 6.8e-10 relative, 3e6 ulps, at n1 = 1.2e6, n2 = 1.3e6); the worst
+    // 9.5e-13 relative (7.4e3 ulps) there.
     {"function", "ZELD", "zeld_large_plans.csv (n1, n2 <= 7e5)", kUlps, 1500},
     {"function", "ZELD", "zeld_large_plans.csv (n1 or n2 > 7e5)", kUlps, 8000},
 
