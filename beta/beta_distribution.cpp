@@ -145,8 +145,7 @@ int32_t search_in_log_side(BetaDistribution* r, double start) {
   const bool upper_measure = r->p > 0.5;
   const bool own_measure = upper_measure == above;
   const double measure_target =
-      own_measure ? target
-                  : static_cast<double>(x87::natural_log(upper_measure ? 1.0L - r->p : r->p));
+      static_cast<double>(x87::natural_log(upper_measure ? 1.0L - r->p : r->p));
   // The point before the last, and its miss of the target: the tails'
   // rounding can make the steps alternate between two neighbouring doubles.
   double previous = -1.0;
